@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds Zentrova and runs every test under Wine in a fresh sandboxed prefix.
+# Installs what is missing on a Debian machine; a second run reuses the build.
+set -euo pipefail
+ZENTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$ZENTROVA_ROOT/scripts/lib/common.sh"
+
+install_dependencies
+arch=$(pick_arch)
+log "building the 32-bit program"
+build_arch i686 -DZENTROVA_TESTS=$([ "$arch" = i686 ] && echo ON || echo OFF)
+if [ "$arch" != i686 ]; then
+  log "this machine runs no 32-bit code: the tests run the $arch build of the same sources"
+  build_arch "$arch" -DZENTROVA_TESTS=ON
+fi
+build_dir=$ZENTROVA_BUILD_ROOT/$arch
+
+prefix=$ZENTROVA_BUILD_ROOT/prefix-test-$arch
+XVFB_PID=
+cleanup() {
+  local rc=$?
+  [ -n "${WINESERVER:-}" ] && [ -d "$prefix" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  exit $rc
+}
+trap cleanup EXIT INT TERM
+
+rm -rf "$prefix"
+wine_env "$arch" "$prefix"
+start_virtual_display
+mkdir -p "$prefix"
+"$WINESERVER" -p
+make_prefix "$prefix" "$build_dir"
+log "running the tests"
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)" ${ZENTROVA_CTEST_ARGS:-}

@@ -1,0 +1,243 @@
+#include "shell/RegUnit.h"
+
+#include <vector>
+
+#include "base/Handle.h"
+#include "base/Text.h"
+
+namespace RegUnit {
+
+using base::UniqueKey;
+
+namespace {
+
+constexpr REGSAM ViewFlag = KEY_WOW64_64KEY;
+
+HKEY OpenFull(HKEY root, const std::wstring& key) {
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(root, NormalizeKeyPath(key).c_str(), 0, RegAccessMask, &h) != ERROR_SUCCESS) return nullptr;
+    return h;
+}
+
+HKEY OpenCreate(HKEY root, const std::wstring& key) {
+    HKEY h = nullptr;
+    if (::RegCreateKeyExW(root, NormalizeKeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, RegAccessMask,
+                          nullptr, &h, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return h;
+}
+
+// Reads a value's type and raw bytes; false when the value cannot be read.
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        data.assign(size + sizeof(wchar_t), 0);
+        DWORD got = size;
+        LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(got);
+            return true;
+        }
+        if (rc != ERROR_MORE_DATA) return false;
+        size = got;
+    }
+    return false;
+}
+
+// Reads a REG_DWORD; false for a missing value or any other type.
+bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int32_t& value) {
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    if (!h) return false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!QueryValue(h.Get(), name, type, data) || type != REG_DWORD || data.size() < sizeof(DWORD)) return false;
+    DWORD raw = 0;
+    memcpy(&raw, data.data(), sizeof raw);
+    value = static_cast<int32_t>(raw);
+    return true;
+}
+
+int GetNames(HKEY root, const std::wstring& key, base::StringList& list, bool values) {
+    list.Clear();
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    if (!h) return 0;
+    DWORD count = 0, maxLength = 0;
+    LONG rc = values ? ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                          &maxLength, nullptr, nullptr, nullptr)
+                     : ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return 0;
+    std::vector<wchar_t> buffer(maxLength + 2);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        rc = values ? ::RegEnumValueW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                    : ::RegEnumKeyExW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            // A name grew since the count was taken: make room and read the same index again.
+            buffer.resize(buffer.size() * 2 + 256);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        list.Add(std::wstring(buffer.data(), length));
+    }
+    return list.Count();
+}
+
+using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+
+LONG DeleteSingleKey(HKEY parent, const std::wstring& name) {
+    static auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW")));
+    if (deleteKeyEx) return deleteKeyEx(parent, name.c_str(), ViewFlag, 0);
+    return ::RegDeleteKeyW(parent, name.c_str());
+}
+
+// Deletes the subkeys of parent\name from the last index down to 0, depth first, then the key.
+bool DeleteTree(HKEY parent, const std::wstring& name) {
+    HKEY raw = nullptr;
+    if (::RegOpenKeyExW(parent, name.c_str(), 0, RegAccessMask, &raw) == ERROR_SUCCESS) {
+        UniqueKey h(raw);
+        base::StringList children;
+        DWORD count = 0, maxLength = 0;
+        if (::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            std::vector<wchar_t> buffer(maxLength + 2);
+            for (DWORD i = count; i-- > 0;) {
+                DWORD length = static_cast<DWORD>(buffer.size());
+                if (::RegEnumKeyExW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr) ==
+                    ERROR_SUCCESS)
+                    DeleteTree(h.Get(), std::wstring(buffer.data(), length));
+            }
+        }
+    }
+    return DeleteSingleKey(parent, name) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::wstring NormalizeKeyPath(const std::wstring& key) {
+    std::wstring path = key;
+    if (!path.empty() && path.front() == L'\\') path.erase(0, 1);
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
+    const std::wstring path = NormalizeKeyPath(key);
+    const REGSAM attempts[] = {KEY_READ, STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS,
+                               KEY_QUERY_VALUE};
+    for (REGSAM access : attempts) {
+        HKEY h = nullptr;
+        if (::RegOpenKeyExW(root, path.c_str(), 0, access | ViewFlag, &h) == ERROR_SUCCESS) return h;
+    }
+    return nullptr;
+}
+
+int RegGetKeyNames(HKEY root, const std::wstring& key, base::StringList& list) {
+    return GetNames(root, key, list, false);
+}
+
+int RegGetValueNames(HKEY root, const std::wstring& key, base::StringList& list) {
+    return GetNames(root, key, list, true);
+}
+
+std::wstring RegReadString(HKEY root, const std::wstring& key, const std::wstring& name) {
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    if (!h) return std::wstring();
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!QueryValue(h.Get(), name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::wstring();
+    auto text = reinterpret_cast<const wchar_t*>(data.data());
+    return base::Trim(base::FromBuffer(text, data.size() / sizeof(wchar_t)));
+}
+
+int64_t RegReadInteger(HKEY root, const std::wstring& key, const std::wstring& name) {
+    int32_t value = 0;
+    return ReadDword(root, key, name, value) ? value : 0;
+}
+
+bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name) {
+    int32_t value = 0;
+    return ReadDword(root, key, name, value) && value != 0;
+}
+
+void RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    UniqueKey h(OpenCreate(root, key));
+    if (!h) return;
+    ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value) {
+    UniqueKey h(OpenCreate(root, key));
+    if (!h) return;
+    DWORD raw = static_cast<DWORD>(value);
+    ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw), sizeof raw);
+}
+
+void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value) {
+    RegWriteInteger(root, key, name, value ? 1 : 0);
+}
+
+bool RegKeyExists(HKEY root, const std::wstring& key) {
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(root, NormalizeKeyPath(key).c_str(), 0,
+                        STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | ViewFlag,
+                        &h) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(h);
+    return true;
+}
+
+bool RegHasSubKeys(HKEY root, const std::wstring& key) {
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    if (!h) return false;
+    DWORD count = 0;
+    return ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           count > 0;
+}
+
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name) {
+    UniqueKey h(OpenCreate(root, key));
+    if (!h) return false;
+    return ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool RegKeyWritable(HKEY root, const std::wstring& key) {
+    if (root == HKEY_CURRENT_USER) return true;
+    UniqueKey h(OpenFull(root, key));
+    return h.Valid();
+}
+
+bool RegRemoveKeyRaw(HKEY root, const std::wstring& key) {
+    std::wstring path = key;
+    if (path.empty()) return false;
+    if (path.back() == L'\\') path.pop_back();
+    size_t at = path.rfind(L'\\');
+    if (at == std::wstring::npos) return false;
+    const std::wstring parentPath = path.substr(0, at);
+    const std::wstring child = path.substr(at + 1);
+    HKEY parent = nullptr;
+    if (::RegOpenKeyExW(root, parentPath.c_str(), 0, RegAccessMask, &parent) != ERROR_SUCCESS) return false;
+    UniqueKey owner(parent);
+    return ::RegDeleteKeyW(parent, child.c_str()) == ERROR_SUCCESS;
+}
+
+bool RegRemoveKey(HKEY root, const std::wstring& key) {
+    bool removed = false;
+    const std::wstring path = NormalizeKeyPath(key);
+    if (!path.empty() && RegKeyExists(root, path)) removed = DeleteTree(root, path);
+    return removed || RegRemoveKeyRaw(root, key);
+}
+
+bool RegRemoveValue(HKEY root, const std::wstring& key, const std::wstring& name) {
+    UniqueKey h(OpenFull(root, key));
+    if (!h) return false;
+    if (::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
+    return ::RegDeleteValueW(h.Get(), name.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace RegUnit

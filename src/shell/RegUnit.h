@@ -1,0 +1,63 @@
+// The registry routines every part of the program reads and changes the registry through, and
+// the names of the program's settings. Each routine opens its key in the 64-bit view, does one
+// thing and closes the key again; failures give the empty result (empty text, 0 or false).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/StringList.h"
+
+namespace RegUnit {
+
+// KEY_ALL_ACCESS in the 64-bit registry view.
+constexpr REGSAM RegAccessMask = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
+
+// The settings store, all under HKEY_CURRENT_USER.
+inline const wchar_t* const SettingsKey = L"SOFTWARE\\Kestrilon\\Zentrova";
+inline const wchar_t* const ShowMinimizedValue = L"ShowMinimized";
+inline const wchar_t* const DisableMemoryManagementValue = L"DisableMemoryManagement";
+inline const wchar_t* const RunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline const wchar_t* const AutostartValue = L"Zentrova";
+
+// Fill the list with the names of the key's direct subkeys (or values) in the order the system
+// enumerates them; the list is cleared first. Returns the list's count afterwards.
+int RegGetKeyNames(HKEY root, const std::wstring& key, base::StringList& list);
+int RegGetValueNames(HKEY root, const std::wstring& key, base::StringList& list);
+
+// REG_SZ or REG_EXPAND_SZ text up to its first NUL, unexpanded, trimmed; else "".
+std::wstring RegReadString(HKEY root, const std::wstring& key, const std::wstring& name);
+// REG_DWORD as a signed 32-bit number (0xFFFFFFFF reads as -1); else 0.
+int64_t RegReadInteger(HKEY root, const std::wstring& key, const std::wstring& name);
+// REG_DWORD nonzero; anything else, or nothing, is false.
+bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name);
+
+// Writes create the key with every missing parent.
+void RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
+void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value);
+void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value);
+
+bool RegKeyExists(HKEY root, const std::wstring& key);
+bool RegHasSubKeys(HKEY root, const std::wstring& key);
+// Opens the key with creation and full access: a missing key is created (empty) and gives false.
+bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name);
+// True at once for HKEY_CURRENT_USER; else whether the key opens with full access.
+bool RegKeyWritable(HKEY root, const std::wstring& key);
+
+// Deletes the last component of the path below its parent (a key without subkeys only).
+bool RegRemoveKeyRaw(HKEY root, const std::wstring& key);
+// Deletes the key with its whole subtree; true when the key is gone by this call.
+bool RegRemoveKey(HKEY root, const std::wstring& key);
+// Deletes one value; true when it existed and was deleted.
+bool RegRemoveValue(HKEY root, const std::wstring& key, const std::wstring& name);
+
+// The key path as the system calls take it: one leading and one trailing backslash dropped.
+std::wstring NormalizeKeyPath(const std::wstring& key);
+
+// Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
+// then query rights alone. Returns null when no open succeeds.
+HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key);
+
+}  // namespace RegUnit
