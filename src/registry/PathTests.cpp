@@ -1,0 +1,230 @@
+#include "registry/PathTests.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "base/Handle.h"
+#include "base/Text.h"
+
+namespace Unit2a {
+
+using base::IncludeTrailingBackslash;
+using base::Pos;
+using base::UpperAscii;
+
+namespace {
+
+std::wstring WindowsFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH)) : std::wstring();
+}
+
+std::wstring SystemFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH)) : std::wstring();
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return std::wstring();
+    return IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH));
+}
+
+// Replaces every occurrence of what (found without regard to ASCII case) by with.
+std::wstring ReplaceAllNoCase(const std::wstring& text, const std::wstring& what, const std::wstring& with) {
+    const std::wstring upperText = UpperAscii(text);
+    const std::wstring upperWhat = UpperAscii(what);
+    std::wstring result;
+    size_t from = 0;
+    for (;;) {
+        size_t at = upperText.find(upperWhat, from);
+        if (at == std::wstring::npos) break;
+        result.append(text, from, at - from);
+        result += with;
+        from = at + what.size();
+    }
+    result.append(text, from, std::wstring::npos);
+    return result;
+}
+
+using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
+using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
+
+}  // namespace
+
+void GetSystemFolders(SearchEnvironment& env) {
+    env.WinDir = WindowsFolder();
+    env.SysDir = SystemFolder();
+    env.ProgFilesDir = ShellFolder(CSIDL_PROGRAM_FILES);
+    env.IsWow64 = base::Contains(UpperAscii(env.ProgFilesDir), L"(X86)");
+}
+
+void FillPathList(base::StringList& list, const std::wstring& pathValue, const std::wstring& winDir,
+                  const std::wstring& sysDir) {
+    list.Clear();
+    size_t start = 0;
+    for (;;) {
+        size_t end = pathValue.find(L';', start);
+        std::wstring piece = pathValue.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!piece.empty()) list.Add(IncludeTrailingBackslash(piece));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    if (list.IndexOf(winDir) < 0) list.Add(winDir);
+    if (list.IndexOf(sysDir) < 0) list.Add(sysDir);
+}
+
+void GetPathList(SearchEnvironment& env) {
+    std::wstring value;
+    DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size > 0) {
+        std::vector<wchar_t> buffer(size + 1);
+        DWORD n = ::GetEnvironmentVariableW(L"PATH", buffer.data(), size + 1);
+        if (n <= size) value.assign(buffer.data(), n);
+    }
+    FillPathList(env.PathList, value, env.WinDir, env.SysDir);
+}
+
+void GetFixedDrives(SearchEnvironment& env) {
+    env.FixedDrives.clear();
+    DWORD mask = ::GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(mask & (1u << i))) continue;
+        wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', L'\0'};
+        if (::GetDriveTypeW(root) == DRIVE_FIXED) env.FixedDrives.push_back(root[0]);
+    }
+}
+
+void GetSearchPaths(SearchEnvironment& env) {
+    GetSystemFolders(env);
+    GetPathList(env);
+    GetFixedDrives(env);
+}
+
+std::wstring ExpandEnvPath(const SearchEnvironment& env, const std::wstring& path) {
+    if (env.IsWow64) {
+        static const struct {
+            const wchar_t* variable;
+            const wchar_t* folder;
+        } table[] = {
+            {L"%PROGRAMFILES%\\", L"C:\\Program Files\\"},
+            {L"%PROGRAMFILES(X86)%\\", L"C:\\Program Files (x86)\\"},
+            {L"%PROGRAMW6432%\\", L"C:\\Program Files\\"},
+            {L"%COMMONPROGRAMFILES%\\", L"C:\\Program Files\\Common Files\\"},
+            {L"%COMMONPROGRAMFILES(X86)%\\", L"C:\\Program Files (x86)\\Common Files\\"},
+            {L"%COMMONPROGRAMW6432%\\", L"C:\\Program Files\\Common Files\\"},
+        };
+        const std::wstring upper = UpperAscii(path);
+        for (const auto& row : table)
+            if (base::Contains(upper, row.variable)) return ReplaceAllNoCase(path, row.variable, row.folder);
+    }
+    // The buffer grows to what the expansion needs, so a long result is never cut off.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = ::ExpandEnvironmentStringsW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return path;
+        if (n <= buffer.size()) return base::FromBuffer(buffer.data(), buffer.size());
+        buffer.assign(n + 1, L'\0');
+    }
+}
+
+std::wstring ExtractCommandFile(const SearchEnvironment& env, const std::wstring& value) {
+    std::wstring s = base::Trim(value);
+    if (s.empty()) return std::wstring();
+    if (base::Contains(s, L"%")) s = ExpandEnvPath(env, s);
+    std::wstring unquoted;
+    for (wchar_t c : s)
+        if (c != L'"') unquoted.push_back(c);
+    s = unquoted;
+
+    // Start at the drive letter of the first "X:\".
+    size_t p = Pos(L":\\", s);
+    if (p > 2) s.erase(0, p - 2);
+    // Of two paths, keep the first.
+    size_t r = Pos(L":\\", s, 3);
+    if (r > 4) s.resize(r - 2);
+    // End at the first known program or library extension.
+    for (const wchar_t* extension : {L".EXE", L".DLL", L".BAT", L".CMD", L".CPL", L".APL", L".BPL", L".OCX"}) {
+        size_t e = Pos(extension, UpperAscii(s));
+        if (e > 0) s.resize(e + 3);
+    }
+    if (UpperAscii(s.substr(0, 6)) == L"START ") s.erase(0, 6);
+    size_t bar = Pos(L"|,", s);
+    if (bar > 0) s.resize(bar - 1);
+    size_t c = Pos(L",", s);
+    if (c != 0) {
+        if (c < Pos(L":", s)) s.erase(0, c);
+        size_t dot = s.rfind(L'.');
+        size_t d = dot == std::wstring::npos ? 0 : dot + 1;
+        if (c > d) s.resize(std::min(s.size(), d + 3));
+    }
+    return s;
+}
+
+std::wstring DoubleBackslashes(const std::wstring& text) {
+    std::wstring result;
+    result.reserve(text.size() + 8);
+    for (wchar_t c : text) {
+        result.push_back(c);
+        if (c == L'\\') result.push_back(L'\\');
+    }
+    return result;
+}
+
+bool DisableWow64Redirection(const SearchEnvironment& env, bool disable) {
+    if (!env.IsWow64) return false;
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return false;
+    auto enableFn = reinterpret_cast<Wow64EnableFn>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64EnableWow64FsRedirection")));
+    auto disableFn = reinterpret_cast<Wow64DisableFn>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    if (disable) {
+        if (!disableFn) return false;
+        PVOID previous = nullptr;
+        disableFn(&previous);
+        return true;
+    }
+    if (!enableFn) return false;
+    enableFn(TRUE);
+    return true;
+}
+
+bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName) {
+    DisableWow64Redirection(env, true);
+    bool found = FileExists(fileName);
+    if (!found) {
+        std::wstring name = base::Contains(fileName, L"\\") ? base::ExtractFileName(fileName) : fileName;
+        for (const auto& folder : env.PathList) {
+            if (FileExists(folder + name)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    DisableWow64Redirection(env, false);
+    return found;
+}
+
+bool FileExists(const std::wstring& path) {
+    if (path.empty()) return false;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    // A link counts only when its target can be opened.
+    base::UniqueFile target(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return target.Valid();
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    if (path.empty()) return false;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace Unit2a

@@ -1,0 +1,52 @@
+// The path tests both cleaners judge registry entries with: the search environment each cleaner
+// window builds once (Windows and System folders, program-files folder, whether a 32-bit process
+// runs on 64-bit Windows, the fixed drives, the search folders from PATH), cutting a file path out
+// of a command line, and the file tests with the file-system redirection switched off.
+#pragma once
+
+#include <string>
+
+#include "base/StringList.h"
+
+namespace Unit2a {
+
+struct SearchEnvironment {
+    std::wstring WinDir;        // the Windows folder, with a trailing backslash
+    std::wstring SysDir;        // the System folder, with a trailing backslash
+    std::wstring ProgFilesDir;  // the shell's program-files folder, with a trailing backslash
+    bool IsWow64 = false;       // ProgFilesDir holds "(X86)": a 32-bit process on 64-bit Windows
+    std::wstring FixedDrives;   // the letters of the fixed drives, A to Z, e.g. "CD"
+    base::StringList PathList;  // the search folders, each with a trailing backslash
+};
+
+// Fills every member of env.
+void GetSearchPaths(SearchEnvironment& env);
+// The steps of GetSearchPaths one by one, for the junk cleaner, which runs them at other times.
+void GetSystemFolders(SearchEnvironment& env);  // WinDir, SysDir, ProgFilesDir, IsWow64
+void GetFixedDrives(SearchEnvironment& env);    // FixedDrives
+void GetPathList(SearchEnvironment& env);       // PathList from PATH, then WinDir and SysDir
+// Splits a PATH value into the list, as GetPathList does with the variable's value.
+void FillPathList(base::StringList& list, const std::wstring& pathValue, const std::wstring& winDir,
+                  const std::wstring& sysDir);
+
+// Expands the variables of a path; under WoW64 the program-files variables map to their 64-bit
+// folders on drive C.
+std::wstring ExpandEnvPath(const SearchEnvironment& env, const std::wstring& path);
+// The file path cut out of a command line, an icon reference or a quoted path; "" for a value that
+// is empty after trimming.
+std::wstring ExtractCommandFile(const SearchEnvironment& env, const std::wstring& value);
+// Every "\" doubled.
+std::wstring DoubleBackslashes(const std::wstring& text);
+// Switches the file-system redirection of a 32-bit process off (true) or on again (false);
+// whether a system function was called.
+bool DisableWow64Redirection(const SearchEnvironment& env, bool disable);
+// Whether the file exists at the path passed or, by its bare name, in a search folder; the
+// redirection is off during the test.
+bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName);
+
+// An existing file (not a folder); a link counts when its target exists.
+bool FileExists(const std::wstring& path);
+// An existing folder; links followed.
+bool DirectoryExists(const std::wstring& path);
+
+}  // namespace Unit2a

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "registry/PathTests.h"
+#include "support/TestSupport.h"
+
+using namespace Unit2a;
+
+namespace {
+
+SearchEnvironment Wow64Environment() {
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    env.IsWow64 = true;
+    return env;
+}
+
+}  // namespace
+
+TEST(ExtractCommandFile, CutsThePathOutOfCommandLinesAndReferences) {
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    const struct {
+        const wchar_t* value;
+        const wchar_t* result;
+    } cases[] = {
+        {L"rundll32.exe C:\\Windows\\system32\\shell32.dll,Control_RunDLL", L"C:\\Windows\\system32\\shell32.dll"},
+        {L"C:\\Icons\\app.ico,0", L"C:\\Icons\\app.ico"},
+        {L"start notepad.exe", L"notepad.exe"},
+        {L"C:\\Program Files\\App\\App.Exe.config", L"C:\\Program Files\\App\\App.Exe"},
+        {L"C:\\x\\y.dll.exe", L"C:\\x\\y.dll"},
+        {L"explorer.exe /e,C:\\Temp", L"C:\\Temp"},
+        {L"abc,def", L"abc"},
+        {L"\"C:\\Program Files\\App\\app.exe\" /arg", L"C:\\Program Files\\App\\app.exe"},
+        {L"\"C:\\Tools\\a.exe\" \"D:\\Docs\\b.txt\"", L"C:\\Tools\\a.exe"},
+        {L"   ", L""},
+        {L"\"\"", L""},
+        {L"C:\\Tools\\viewer.xyz|,1", L"C:\\Tools\\viewer.xyz"},
+        {L"  \"C:\\App\\tool.cmd\"  ", L"C:\\App\\tool.cmd"},
+        {L"RUNDLL32.EXE shell32.dll,Control_RunDLL", L"RUNDLL32.EXE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value: " << std::string(c.value, c.value + wcslen(c.value)).c_str());
+        EXPECT_EQ(ExtractCommandFile(env, c.value), c.result);
+    }
+}
+
+TEST(ExtractCommandFile, ExpandsVariablesFirst) {
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
+    EXPECT_EQ(ExtractCommandFile(env, L"\"%ZENTROVA_TEST_DIR%\\run.exe\" -x"), L"C:\\Tools\\run.exe");
+    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", nullptr);
+}
+
+TEST(ExpandEnvPath, MapsTheProgramFilesVariablesUnderWow64) {
+    SearchEnvironment env = Wow64Environment();
+    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
+    const struct {
+        const wchar_t* path;
+        const wchar_t* result;
+    } cases[] = {
+        {L"%ProgramFiles%\\App\\app.exe", L"C:\\Program Files\\App\\app.exe"},
+        {L"%PROGRAMFILES(X86)%\\App\\a.exe", L"C:\\Program Files (x86)\\App\\a.exe"},
+        {L"%ProgramW6432%\\App\\app.exe", L"C:\\Program Files\\App\\app.exe"},
+        {L"%CommonProgramFiles%\\S\\s.dll", L"C:\\Program Files\\Common Files\\S\\s.dll"},
+        {L"%commonprogramfiles(x86)%\\S\\s.dll", L"C:\\Program Files (x86)\\Common Files\\S\\s.dll"},
+        {L"%CommonProgramW6432%\\S\\s.dll", L"C:\\Program Files\\Common Files\\S\\s.dll"},
+        // Only the first variable of the table is handled; the rest stays unexpanded.
+        {L"%ProgramFiles%\\A;%ZENTROVA_TEST_DIR%\\B", L"C:\\Program Files\\A;%ZENTROVA_TEST_DIR%\\B"},
+        // Every occurrence of that variable, in any case.
+        {L"%ProgramFiles%\\A;%PROGRAMFILES%\\B", L"C:\\Program Files\\A;C:\\Program Files\\B"},
+        // Without the backslash after it the system expands the path.
+        {L"%ZENTROVA_TEST_DIR%App", L"C:\\ToolsApp"},
+        {L"%NO_SUCH_ZENTROVA_VARIABLE%\\x", L"%NO_SUCH_ZENTROVA_VARIABLE%\\x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandEnvPath(env, c.path), c.result);
+    env.IsWow64 = false;
+    EXPECT_EQ(ExpandEnvPath(env, L"%ZENTROVA_TEST_DIR%\\B"), L"C:\\Tools\\B");
+    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", nullptr);
+}
+
+TEST(SearchEnvironment, PathListFromPathThenWindowsAndSystemFolders) {
+    const std::wstring win = L"C:\\windows\\", sys = L"C:\\windows\\system32\\";
+    base::StringList list;
+    FillPathList(list, L"C:\\A;;C:\\B\\;", win, sys);
+    EXPECT_EQ(list.Lines(), (std::vector<std::wstring>{L"C:\\A\\", L"C:\\B\\", win, sys}));
+    FillPathList(list, L"C:\\A;C:\\B", win, sys);
+    EXPECT_EQ(list.Lines(), (std::vector<std::wstring>{L"C:\\A\\", L"C:\\B\\", win, sys}));
+    FillPathList(list, L"", win, sys);
+    EXPECT_EQ(list.Lines(), (std::vector<std::wstring>{win, sys}));
+    FillPathList(list, L"C:\\WINDOWS;c:\\windows\\", win, sys);
+    EXPECT_EQ(list.Lines(), (std::vector<std::wstring>{L"C:\\WINDOWS\\", L"c:\\windows\\", sys}))
+        << "the Windows folder is not added again; duplicates from PATH stay";
+    FillPathList(list, L" C:\\A ", win, sys);
+    EXPECT_EQ(list[0], L" C:\\A \\") << "pieces are taken unchanged";
+}
+
+TEST(SearchEnvironment, GetSearchPathsReadsTheSystem) {
+    ::SetEnvironmentVariableW(L"PATH", L"C:\\ZtA;;C:\\ZtB\\");
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    EXPECT_TRUE(base::EndsWith(env.WinDir, L"\\"));
+    EXPECT_TRUE(base::EndsWith(env.SysDir, L"\\"));
+    EXPECT_TRUE(base::EndsWith(env.ProgFilesDir, L"\\"));
+    EXPECT_EQ(env.IsWow64, base::Contains(base::UpperAscii(env.ProgFilesDir), L"(X86)"));
+    EXPECT_NE(env.FixedDrives.find(L'C'), std::wstring::npos);
+    ASSERT_EQ(env.PathList.Count(), 4);
+    EXPECT_EQ(env.PathList[0], L"C:\\ZtA\\");
+    EXPECT_EQ(env.PathList[1], L"C:\\ZtB\\");
+    EXPECT_EQ(env.PathList[2], env.WinDir);
+    EXPECT_EQ(env.PathList[3], env.SysDir);
+}
+
+TEST(PathTests, DoubleBackslashes) {
+    EXPECT_EQ(DoubleBackslashes(L"C:\\A\\b.exe"), L"C:\\\\A\\\\b.exe");
+    EXPECT_EQ(DoubleBackslashes(L"plain"), L"plain");
+}
+
+TEST(PathTests, RedirectionIsLeftAloneOutsideWow64) {
+    SearchEnvironment env;
+    env.IsWow64 = false;
+    EXPECT_FALSE(DisableWow64Redirection(env, true));
+    EXPECT_FALSE(DisableWow64Redirection(env, false));
+}
+
+TEST(PathTests, FileExistsInPathLooksForTheBareNameInTheSearchFolders) {
+    testsupport::ScratchDir dir;
+    const std::wstring folder = dir.MakeDir(L"bin");
+    dir.MakeFile(L"bin\\tool.exe", 3);
+    dir.MakeFile(L"bin\\C:odd.exe", 0);
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    env.PathList.Add(folder);
+    EXPECT_TRUE(FileExistsInPath(env, L"C:\\Old\\tool.exe"));
+    EXPECT_TRUE(FileExistsInPath(env, L"tool.exe"));
+    EXPECT_TRUE(FileExistsInPath(env, L"C:\\Old\\notepad.exe")) << "found in the Windows folder";
+    EXPECT_TRUE(FileExistsInPath(env, folder + L"tool.exe"));
+    EXPECT_FALSE(FileExistsInPath(env, L"C:\\Old\\missing.exe"));
+    EXPECT_FALSE(FileExistsInPath(env, folder)) << "a folder is no file";
+    env.PathList.Clear();
+    EXPECT_FALSE(FileExistsInPath(env, L"tool.exe"));
+}
+
+TEST(PathTests, FileAndDirectoryExist) {
+    testsupport::ScratchDir dir;
+    const std::wstring file = dir.MakeFile(L"a.txt", 1);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(dir.Path()));
+    EXPECT_FALSE(FileExists(dir.Path() + L"none.txt"));
+    EXPECT_TRUE(DirectoryExists(dir.Path()));
+    EXPECT_FALSE(DirectoryExists(file));
+}
