@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and runs one (or all) under Wine in a fresh sandboxed prefix.
+# Usage: bash scripts/bench.sh [name] [arguments...]   (name of bench/<name>.cpp, or a script
+# bench/<name>.sh, which gets the same environment)
+set -euo pipefail
+ZENTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$ZENTROVA_ROOT/scripts/lib/common.sh"
+
+install_dependencies
+arch=$(pick_arch)
+build_arch "$arch" -DZENTROVA_TESTS=ON
+build_dir=$ZENTROVA_BUILD_ROOT/$arch
+prefix=$ZENTROVA_BUILD_ROOT/prefix-bench-$arch
+XVFB_PID=
+cleanup() {
+  local rc=$?
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  exit $rc
+}
+trap cleanup EXIT INT TERM
+rm -rf "$prefix"
+wine_env "$arch" "$prefix"
+start_virtual_display
+mkdir -p "$prefix"
+"$WINESERVER" -p
+make_prefix "$prefix" "$build_dir"
+export ZENTROVA_BUILD_DIR=$build_dir
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in "$ZENTROVA_ROOT"/bench/*.cpp "$ZENTROVA_ROOT"/bench/*.sh; do
+    [ -e "$f" ] && names+=("$(basename "${f%.*}")")
+  done
+  set --
+else
+  shift
+fi
+for name in "${names[@]}"; do
+  log "benchmark $name"
+  if [ -f "$ZENTROVA_ROOT/bench/$name.sh" ]; then
+    bash "$ZENTROVA_ROOT/bench/$name.sh" "$@"
+  else
+    "$WINELOADER" "$build_dir/bin/bench_$name.exe" "$@"
+  fi
+done
