@@ -26,13 +26,13 @@ mkdir -p "$prefix"
 "$WINESERVER" -p
 make_prefix "$prefix" "$build_dir"
 export ZENTROVA_BUILD_DIR=$build_dir
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
+names=()
+if [ $# -eq 0 ]; then
   for f in "$ZENTROVA_ROOT"/bench/*.cpp "$ZENTROVA_ROOT"/bench/*.sh; do
     [ -e "$f" ] && names+=("$(basename "${f%.*}")")
   done
-  set --
 else
+  names=("$1")
   shift
 fi
 for name in "${names[@]}"; do
