@@ -63,6 +63,9 @@ public:
     // Destroys the released forms now (the loop does it between messages).
     void DestroyReleasedForms();
 
+    // The form that was last activated; BringToFront brings it back.
+    void NoteActivated(HWND hwnd) { lastActive_ = hwnd; }
+
     HINSTANCE Module() const { return ::GetModuleHandleW(nullptr); }
     // The full path of the program file.
     std::wstring ExeName() const;
@@ -77,6 +80,7 @@ private:
     bool terminated_ = false;
     bool initialized_ = false;
     std::vector<Form*> released_;
+    HWND lastActive_ = nullptr;
 };
 
 inline Application& App() { return Application::Instance(); }

@@ -1,0 +1,86 @@
+#include "shell/SkinnedWindow.h"
+
+#include "shell/Unit0.h"
+
+namespace Unit0 {
+
+ui::Font MakeFont(const wchar_t* name, int size, bool bold, COLORREF color, bool underline) {
+    ui::Font font;
+    font.Name = name;
+    font.Size = size;
+    font.Bold = bold;
+    font.Color = color;
+    font.Underline = underline;
+    return font;
+}
+
+ui::Image* AddWndImage(ui::Form& form, std::function<void()> onMouseMove) {
+    ui::Image* image = form.Add<ui::Image>(0, 0, form.ClientWidth(), form.ClientHeight());
+    image->OnMouseMove = [onMouseMove](int, int) {
+        if (onMouseMove) onMouseMove();
+    };
+    return image;
+}
+
+ImageButton AddImageButton(ui::Form& form, int left, int top, const std::wstring& caption, int labelLeft,
+                           int labelTop, const ui::Font& captionFont, std::function<void()> onClick,
+                           std::function<void()> onMouseMove, int width, int height) {
+    ImageButton button;
+    button.B = form.Add<ui::Image>(left, top, width, height);
+    button.A = form.Add<ui::Image>(left, top, width, height);
+    button.Caption = form.Add<ui::Label>(labelLeft, labelTop, 0, 0);
+    button.Caption->SetFont(captionFont);
+    button.Caption->SetCaption(caption);
+    button.B->Hide();
+    for (ui::Control* control : {static_cast<ui::Control*>(button.B), static_cast<ui::Control*>(button.A),
+                                 static_cast<ui::Control*>(button.Caption)}) {
+        control->SetCursor(ui::Cursor::HandPoint);
+        control->OnClick = onClick;
+        control->OnMouseMove = [onMouseMove](int, int) {
+            if (onMouseMove) onMouseMove();
+        };
+    }
+    return button;
+}
+
+void LoadSkin(ui::Form& form, ui::Image* wndImage, const wchar_t* skinName, const std::vector<ImageButton>& buttons) {
+    wndImage->LoadPicture(skinName);
+    if (!buttons.empty()) {
+        buttons[0].A->LoadPicture(L"ButtonA");
+        buttons[0].B->LoadPicture(L"ButtonB");
+        for (size_t i = 1; i < buttons.size(); ++i) {
+            buttons[i].A->AssignPicture(buttons[0].A->Picture());
+            buttons[i].B->AssignPicture(buttons[0].B->Picture());
+        }
+    }
+    SetSkinRegion(form, wndImage->Picture());
+}
+
+void SetSkinRegion(ui::Form& form, const ui::Bitmap& picture) {
+    if (!form.Handle() || picture.Empty()) return;
+    // Once handed over, the region belongs to the system.
+    ::SetWindowRgn(form.Handle(), CreateSkinRegion(picture), TRUE);
+}
+
+void ShowHover(const ImageButton& button) {
+    button.B->Show();
+    button.A->Hide();
+    button.Caption->SetFontColor(ui::clBlue);
+}
+
+void ShowNormal(const ImageButton& button, COLORREF captionColor) {
+    if (button.A->Visible()) return;
+    button.A->Show();
+    button.B->Hide();
+    button.Caption->SetFontColor(captionColor);
+}
+
+void DragStrip(const ui::Form& form, LRESULT& result, int screenY, int stripHeight) {
+    if (form.Top() + stripHeight > static_cast<short>(screenY)) result = HTCAPTION;
+}
+
+void CloseOnEscape(ui::Form& form, WORD key) {
+    if (key == VK_ESCAPE) form.Close();
+}
+
+}  // namespace Unit0

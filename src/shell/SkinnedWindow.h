@@ -1,0 +1,56 @@
+// The pieces every skinned window of the program is built from: the image buttons (a normal
+// face, a hover face and a caption), the skin loaded from the program's resources with the
+// window's outline cut from it, the hover looks, and the drag strip along the top.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Form.h"
+
+namespace Unit0 {
+
+// The window background colour, which is also the key colour of the cut-away parts of a skin.
+constexpr COLORREF SkinKeyColor = 0x908C70;
+constexpr COLORREF CaptionGrey = 0x666666;
+
+// The three controls of an image button at one place: B (hover face, hidden at start), A (normal
+// face, above B) and the caption above both.
+struct ImageButton {
+    ui::Image* A = nullptr;
+    ui::Image* B = nullptr;
+    ui::Label* Caption = nullptr;
+    bool Hovered() const { return B->Visible(); }
+};
+
+// Fonts of the skinned windows by description.
+ui::Font MakeFont(const wchar_t* name, int size, bool bold, COLORREF color = 0, bool underline = false);
+
+// The background image filling the window; its mouse move is the window's WndImageMouseMove.
+ui::Image* AddWndImage(ui::Form& form, std::function<void()> onMouseMove);
+
+// Adds an image button of the 100 x 30 faces at (left, top) with its caption label at
+// (labelLeft, labelTop), all three with the hand cursor and the same click and mouse-move handlers.
+ImageButton AddImageButton(ui::Form& form, int left, int top, const std::wstring& caption, int labelLeft,
+                           int labelTop, const ui::Font& captionFont, std::function<void()> onClick,
+                           std::function<void()> onMouseMove, int width = 100, int height = 30);
+
+// Loads the named skin into the background image and the faces "ButtonA" and "ButtonB" into the
+// first button; the other buttons copy the first one's faces. Then cuts the window's outline.
+void LoadSkin(ui::Form& form, ui::Image* wndImage, const wchar_t* skinName, const std::vector<ImageButton>& buttons);
+// Sets the window's outline from a picture: the picture less its key-coloured edge pixels.
+void SetSkinRegion(ui::Form& form, const ui::Bitmap& picture);
+
+// The hover look: the hover face shown, the normal face hidden, the caption blue.
+void ShowHover(const ImageButton& button);
+// The normal look, when the button shows its hover look: normal face, caption in the given colour.
+void ShowNormal(const ImageButton& button, COLORREF captionColor = 0);
+
+// A window's drag strip: a press in its top rows moves the window like a title bar.
+void DragStrip(const ui::Form& form, LRESULT& result, int screenY, int stripHeight);
+
+// Closes the form on Esc.
+void CloseOnEscape(ui::Form& form, WORD key);
+
+}  // namespace Unit0

@@ -1,0 +1,52 @@
+#include "shell/Unit5a.h"
+
+#include "ui/Application.h"
+
+namespace Unit5a {
+
+using namespace Unit0;
+
+TForm5a* Form5a = nullptr;
+
+TForm5a::TForm5a() : ui::Form(L"TForm5a", 300, 200) {
+    SetCaption(L"Information");
+    Color = SkinKeyColor;
+    Position = ui::FormPosition::DesktopCenter;
+    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    InfoLabel = Add<ui::Label>(30, 70, 240, 40);
+    InfoLabel->SetAutoSize(false);
+    InfoLabel->SetFont(MakeFont(L"Arial", 13, true, CaptionGrey));
+    InfoLabel->TextAlignment = ui::Alignment::Center;
+    InfoLabel->Layout = ui::TextLayout::Center;
+    InfoLabel->WordWrap = true;
+    ActionLabel = Add<ui::Label>(24, 40, 0, 0);
+    ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
+    ActionLabel->SetCaption(L"Information");
+    Button1 = AddImageButton(*this, 102, 122, L"Ok", 144, 129, MakeFont(L"Verdana", 12, true), [this] { Button1Click(); },
+                             [this] { Button1MouseMove(); });
+    OnCreate = [this] { CreateForm(); };
+    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
+}
+
+void TForm5a::CreateForm() { LoadSkin(*this, WndImage, L"Form5", {Button1}); }
+
+void TForm5a::Button1Click() { Close(); }
+
+void TForm5a::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+
+void TForm5a::Button1MouseMove() {
+    if (Button1.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button1);
+}
+
+void TForm5a::WndImageMouseMove() { ShowNormal(Button1); }
+
+void ShowInformation(const std::wstring& text) {
+    if (!Form5a) Form5a = ui::MakeForm<TForm5a>();
+    Form5a->InfoLabel->SetCaption(text);
+    Form5a->ShowModal();
+}
+
+}  // namespace Unit5a

@@ -1,0 +1,73 @@
+#include "shell/Unit5b.h"
+
+#include "ui/Application.h"
+
+namespace Unit5b {
+
+using namespace Unit0;
+
+TForm5b* Form5b = nullptr;
+
+TForm5b::TForm5b() : ui::Form(L"TForm5b", 300, 200) {
+    SetCaption(L"Confirmation");
+    Color = SkinKeyColor;
+    Position = ui::FormPosition::DesktopCenter;
+    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    InfoLabel = Add<ui::Label>(30, 70, 240, 40);
+    InfoLabel->SetAutoSize(false);
+    InfoLabel->SetFont(MakeFont(L"Arial", 13, true, CaptionGrey));
+    InfoLabel->TextAlignment = ui::Alignment::Center;
+    InfoLabel->Layout = ui::TextLayout::Center;
+    InfoLabel->WordWrap = true;
+    ActionLabel = Add<ui::Label>(24, 40, 0, 0);
+    ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
+    ActionLabel->SetCaption(L"Confirmation");
+    const ui::Font caption = MakeFont(L"Verdana", 12, true);
+    Button1 = AddImageButton(*this, 40, 122, L"Yes", 76, 129, caption, [this] { Button1Click(); },
+                             [this] { Button1MouseMove(); });
+    Button2 = AddImageButton(*this, 152, 122, L"No", 194, 129, caption, [this] { Button2Click(); },
+                             [this] { Button2MouseMove(); });
+    OnCreate = [this] { CreateForm(); };
+    OnShow = [this] { ShowForm(); };
+    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
+}
+
+void TForm5b::CreateForm() { LoadSkin(*this, WndImage, L"Form5", {Button1, Button2}); }
+
+void TForm5b::ShowForm() { Answer = 2; }
+
+void TForm5b::Button1Click() {
+    Answer = 1;
+    Close();
+}
+
+void TForm5b::Button2Click() { Close(); }
+
+void TForm5b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+
+void TForm5b::Button1MouseMove() {
+    if (Button1.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button1);
+}
+
+void TForm5b::Button2MouseMove() {
+    if (Button2.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button2);
+}
+
+void TForm5b::WndImageMouseMove() {
+    ShowNormal(Button1);
+    ShowNormal(Button2);
+}
+
+bool AskConfirmation(const std::wstring& question) {
+    if (!Form5b) Form5b = ui::MakeForm<TForm5b>();
+    Form5b->InfoLabel->SetCaption(question);
+    Form5b->ShowModal();
+    return Form5b->Answer != 2;
+}
+
+}  // namespace Unit5b

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "shell/Unit5a.h"
+#include "shell/Unit5b.h"
+#include "support/UiDriver.h"
+
+using namespace testsupport;
+using Unit5a::Form5a;
+using Unit5b::Form5b;
+
+namespace {
+
+bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
+bool InformationShown() { return Form5a && Form5a->Visible(); }
+
+class MessageWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
+        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(AllActionsRan());
+        ClearActions();
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageWindows, YesAnswersOneAndEveryOtherWayLeavesTwo) {
+    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    EXPECT_TRUE(Unit5b::AskConfirmation(L"Are you sure you want to unload the program?"));
+    EXPECT_EQ(Form5b->Answer, 1);
+    EXPECT_FALSE(Form5b->Visible());
+    EXPECT_EQ(Form5b->InfoLabel->Caption(), L"Are you sure you want to unload the program?");
+
+    const std::function<void()> others[] = {
+        [] { ClickOn(*Form5b->Button2.Caption); },
+        [] { PressKey(Form5b->Handle(), VK_ESCAPE); },
+        [] { ::SendMessageW(Form5b->Handle(), WM_CLOSE, 0, 0); },
+    };
+    for (const auto& answer : others) {
+        // Showing the window again resets the answer of the "Yes" before.
+        Form5b->Answer = 1;
+        WhenReady(ConfirmationShown, answer);
+        EXPECT_FALSE(Unit5b::AskConfirmation(L"Again?"));
+        EXPECT_EQ(Form5b->Answer, 2);
+    }
+}
+
+TEST_F(MessageWindows, InformationShowsTheTextUntilOk) {
+    std::wstring shown;
+    WhenReady(InformationShown, [&] {
+        shown = Form5a->InfoLabel->Caption();
+        ClickOn(*Form5a->Button1.Caption);
+    });
+    Unit5a::ShowInformation(L"Options saved!");
+    EXPECT_EQ(shown, L"Options saved!");
+    EXPECT_FALSE(Form5a->Visible());
+    WhenReady(InformationShown, [] { PressKey(Form5a->Handle(), VK_ESCAPE); });
+    Unit5a::ShowInformation(L"Help file not found!");
+    EXPECT_FALSE(Form5a->Visible());
+}
+
+TEST_F(MessageWindows, AtMostOneButtonShowsItsHoverLook) {
+    Form5b->Show();
+    auto& yes = Form5b->Button1;
+    auto& no = Form5b->Button2;
+    MoveOnto(*yes.A);
+    EXPECT_TRUE(yes.B->Visible());
+    EXPECT_FALSE(yes.A->Visible());
+    EXPECT_EQ(yes.Caption->FontColor(), ui::clBlue);
+    // Straight from "Yes" onto "No": "Yes" returns to normal first.
+    MoveOnto(*no.B);
+    EXPECT_FALSE(yes.B->Visible());
+    EXPECT_TRUE(yes.A->Visible());
+    EXPECT_EQ(yes.Caption->FontColor(), ui::clBlack);
+    EXPECT_TRUE(no.B->Visible());
+    EXPECT_EQ(no.Caption->FontColor(), ui::clBlue);
+    MoveOnto(*no.Caption);
+    EXPECT_TRUE(no.B->Visible()) << "the caption belongs to the button";
+    MouseMove(*Form5b, 10, 190);
+    EXPECT_TRUE(no.A->Visible());
+    EXPECT_EQ(no.Caption->FontColor(), ui::clBlack);
+    Form5b->Hide();
+}
+
+TEST_F(MessageWindows, TopStripDragsTheWindow) {
+    Form5a->Show();
+    const int top = Form5a->Top(), left = Form5a->Left();
+    auto hitTest = [&](int dy) {
+        return ::SendMessageW(Form5a->Handle(), WM_NCHITTEST, 0, MAKELPARAM(left + 150, top + dy));
+    };
+    EXPECT_EQ(hitTest(0), HTCAPTION);
+    EXPECT_EQ(hitTest(39), HTCAPTION);
+    EXPECT_EQ(hitTest(40), HTCLIENT);
+    Form5a->Hide();
+}
+
+TEST_F(MessageWindows, TheWindowsStandOnTheDesktopCentreWithTheirSkin) {
+    Form5a->Show();
+    RECT work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(Form5a->Left(), work.left + (work.right - work.left - 300) / 2);
+    EXPECT_EQ(Form5a->Top(), work.top + (work.bottom - work.top - 200) / 2);
+    EXPECT_EQ(PixelOf(*Form5a, 1, 1), RGB(112, 140, 144)) << "the skin's key colour at pixel 1,1";
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(::GetWindowRgn(Form5a->Handle(), region), ERROR) << "the outline is set";
+    EXPECT_FALSE(::PtInRegion(region, 0, 0));
+    EXPECT_TRUE(::PtInRegion(region, 150, 100));
+    ::DeleteObject(region);
+    if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
+    Form5a->Hide();
+}

@@ -1,0 +1,40 @@
+// Driving windows in-process as a user would: mouse moves, clicks and keys sent to a form or a
+// control, and answers to modal windows given while their modal loop runs.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/Form.h"
+
+namespace testsupport {
+
+// Handles every pending message once.
+void Pump();
+// Handles messages for about the given time.
+void PumpFor(int milliseconds);
+
+// The pointer moved to a client point of the form.
+void MouseMove(ui::Form& form, int x, int y);
+// A left click (press and release) at a client point of the form.
+void ClickAt(ui::Form& form, int x, int y);
+// A click in the middle of a control.
+void ClickOn(ui::Control& control);
+void MoveOnto(ui::Control& control);
+// A key pressed while the window has the focus.
+void PressKey(HWND window, WORD key);
+
+// Runs the action once, as soon as the condition holds, while any message loop of this thread
+// runs (modal loops included). Several may wait at once; each runs once.
+void WhenReady(std::function<bool()> condition, std::function<void()> action);
+// Whether every WhenReady action has run.
+bool AllActionsRan();
+// Drops the actions that did not run (call at the end of a test).
+void ClearActions();
+
+// The form's client area as painted, for looking at colours in tests.
+COLORREF PixelOf(const ui::Form& form, int x, int y);
+
+}  // namespace testsupport
