@@ -84,8 +84,10 @@ public:
     T* Add(int left, int top, int width, int height) {
         auto control = std::make_unique<T>(this);
         T* raw = control.get();
-        raw->SetBounds(left, top, width, height);
         AdoptControl(std::move(control));
+        // The requested bounds stand after the control took the form's font.
+        raw->SetBounds(left, top, width, height);
+        raw->Designed();
         return raw;
     }
     const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
