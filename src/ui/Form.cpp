@@ -223,6 +223,13 @@ void Form::FocusFirstControl() {
 
 void Form::Close() {
     if (modalLevel_ > 0) {
+        // Asked now rather than when the modal loop next looks: work that runs inside a handler
+        // of this form lets messages through, and a close it refused must not come back once the
+        // work has ended.
+        CloseAction action = CloseAction::Hide;
+        if (OnClose) OnClose(action);
+        if (action == CloseAction::None) return;
+        closeAccepted_ = true;
         ModalResult = mrCancel;
         return;
     }
@@ -252,6 +259,7 @@ int Form::ShowModal() {
     ::EnumThreadWindows(::GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
 
     ModalResult = mrNone;
+    closeAccepted_ = false;
     ++modalLevel_;
     Show();
     bool quit = false;
@@ -261,12 +269,13 @@ int Form::ShowModal() {
             ModalResult = mrCancel;
             break;
         }
-        if (ModalResult != mrNone) {
+        if (ModalResult != mrNone && !closeAccepted_) {
             CloseAction action = CloseAction::Hide;
             if (OnClose) OnClose(action);
             if (action == CloseAction::None) ModalResult = mrNone;
         }
     }
+    closeAccepted_ = false;
     --modalLevel_;
     for (HWND window : disabled.windows)
         if (::IsWindow(window)) ::EnableWindow(window, TRUE);

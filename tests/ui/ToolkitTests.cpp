@@ -72,6 +72,30 @@ TEST_F(Toolkit, ModalLoopDisablesOtherWindowsAndTheCloseEventMayRefuse) {
     other->Free();
 }
 
+TEST_F(Toolkit, ACloseRefusedDuringWorkInsideAHandlerStaysRefusedWhenTheWorkEnds) {
+    bool working = false;
+    form->OnClose = [&](ui::CloseAction& action) {
+        if (working) action = ui::CloseAction::None;
+    };
+    bool openAfterWork = false;
+    WhenReady([&] { return form->Visible(); },
+              [&] {
+                  // Long work inside a handler lets the messages through, the close among them.
+                  working = true;
+                  ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+                  PumpFor(50);
+                  working = false;
+                  WhenReady([] { return true; },
+                            [&] {
+                                openAfterWork = form->Visible();
+                                form->Close();
+                            });
+              });
+    form->ShowModal();
+    EXPECT_TRUE(openAfterWork);
+    EXPECT_TRUE(AllActionsRan());
+}
+
 TEST_F(Toolkit, ReleasedFormsAreDestroyedWhenTheLoopRuns) {
     bool destroyed = false;
     TestForm* released = ui::MakeForm<TestForm>();
