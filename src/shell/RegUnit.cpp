@@ -27,24 +27,6 @@ HKEY OpenCreate(HKEY root, const std::wstring& key) {
     return h;
 }
 
-// Reads a value's type and raw bytes; false when the value cannot be read.
-bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
-    DWORD size = 0;
-    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        data.assign(size + sizeof(wchar_t), 0);
-        DWORD got = size;
-        LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
-        if (rc == ERROR_SUCCESS) {
-            data.resize(got);
-            return true;
-        }
-        if (rc != ERROR_MORE_DATA) return false;
-        size = got;
-    }
-    return false;
-}
-
 // Reads a REG_DWORD; false for a missing value or any other type.
 bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int32_t& value) {
     UniqueKey h(OpenKeyReadOnly(root, key));
@@ -122,6 +104,23 @@ std::wstring NormalizeKeyPath(const std::wstring& key) {
     if (!path.empty() && path.front() == L'\\') path.erase(0, 1);
     if (!path.empty() && path.back() == L'\\') path.pop_back();
     return path;
+}
+
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        data.assign(size + sizeof(wchar_t), 0);
+        DWORD got = size;
+        LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(got);
+            return true;
+        }
+        if (rc != ERROR_MORE_DATA) return false;
+        size = got;
+    }
+    return false;
 }
 
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {

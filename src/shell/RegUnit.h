@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 
@@ -55,6 +56,9 @@ bool RegRemoveValue(HKEY root, const std::wstring& key, const std::wstring& name
 
 // The key path as the system calls take it: one leading and one trailing backslash dropped.
 std::wstring NormalizeKeyPath(const std::wstring& key);
+
+// Reads the type and the raw bytes of a value of an open key; false when it cannot be read.
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
 
 // Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
 // then query rights alone. Returns null when no open succeeds.
