@@ -40,33 +40,6 @@ bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int
     return true;
 }
 
-int GetNames(HKEY root, const std::wstring& key, base::StringList& list, bool values) {
-    list.Clear();
-    UniqueKey h(OpenKeyReadOnly(root, key));
-    if (!h) return 0;
-    DWORD count = 0, maxLength = 0;
-    LONG rc = values ? ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                          &maxLength, nullptr, nullptr, nullptr)
-                     : ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) return 0;
-    std::vector<wchar_t> buffer(maxLength + 2);
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        rc = values ? ::RegEnumValueW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
-                    : ::RegEnumKeyExW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            // A name grew since the count was taken: make room and read the same index again.
-            buffer.resize(buffer.size() * 2 + 256);
-            --i;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) break;
-        list.Add(std::wstring(buffer.data(), length));
-    }
-    return list.Count();
-}
-
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
 
 LONG DeleteSingleKey(HKEY parent, const std::wstring& name) {
@@ -98,6 +71,31 @@ bool DeleteTree(HKEY parent, const std::wstring& name) {
 }
 
 }  // namespace
+
+int EnumNames(HKEY key, bool values, base::StringList& list) {
+    list.Clear();
+    DWORD count = 0, maxLength = 0;
+    LONG rc = values ? ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                          &maxLength, nullptr, nullptr, nullptr)
+                     : ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return 0;
+    std::vector<wchar_t> buffer(maxLength + 2);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        rc = values ? ::RegEnumValueW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                    : ::RegEnumKeyExW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            // A name grew since the count was taken: make room and read the same index again.
+            buffer.resize(buffer.size() * 2 + 256);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        list.Add(std::wstring(buffer.data(), length));
+    }
+    return list.Count();
+}
 
 std::wstring NormalizeKeyPath(const std::wstring& key) {
     std::wstring path = key;
@@ -135,11 +133,15 @@ HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
 }
 
 int RegGetKeyNames(HKEY root, const std::wstring& key, base::StringList& list) {
-    return GetNames(root, key, list, false);
+    list.Clear();
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    return h ? EnumNames(h.Get(), false, list) : 0;
 }
 
 int RegGetValueNames(HKEY root, const std::wstring& key, base::StringList& list) {
-    return GetNames(root, key, list, true);
+    list.Clear();
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    return h ? EnumNames(h.Get(), true, list) : 0;
 }
 
 std::wstring RegReadString(HKEY root, const std::wstring& key, const std::wstring& name) {

@@ -54,6 +54,9 @@ bool RegRemoveKey(HKEY root, const std::wstring& key);
 // Deletes one value; true when it existed and was deleted.
 bool RegRemoveValue(HKEY root, const std::wstring& key, const std::wstring& name);
 
+// Fills the list with the names of an open key's subkeys (or values); returns the count.
+int EnumNames(HKEY key, bool values, base::StringList& list);
+
 // The key path as the system calls take it: one leading and one trailing backslash dropped.
 std::wstring NormalizeKeyPath(const std::wstring& key);
 
