@@ -11,9 +11,9 @@
 #include "support/TestSupport.h"
 
 using namespace Unit2a;
-using scantest::CounterChanges;
-using scantest::Finding;
-using scantest::Findings;
+using scanfixture::CounterChanges;
+using scanfixture::Finding;
+using scanfixture::Findings;
 
 namespace {
 
@@ -21,7 +21,7 @@ const HKEY CR = HKEY_CLASSES_ROOT;
 
 Finding KeyFinding(const std::wstring& keyPath) { return {KeyItem(CR, keyPath), KeyDeletionBlock(CR, keyPath)}; }
 
-class ClassScans : public scantest::ScanFixture {
+class ClassScans : public scanfixture::ScanFixture {
 protected:
     // A key of HKEY_CLASSES_ROOT with its default value.
     void Plant(const std::wstring& key, const std::wstring& value) { PlantString(CR, key, L"", value); }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ScanFixtures.h"
+
 #include "registry/FoundItems.h"
 #include "shell/Unit0.h"
 #include "support/TestSupport.h"
@@ -101,15 +103,8 @@ protected:
         DataDir = dir_.Path() + L"AppData\\Zentrova\\";
         Unit0::ProgramDir = ProgramDir;
         Unit0::DataDir = DataDir;
-        using namespace Unit2a;
-        FoundList.Clear();
-        StartFixScript();
-        ExclusionList.Clear();
-        ZeroCounters();
-        TotalCount = 0;
-        Busy = true;
-        ScanDone = true;
-        GetSearchPaths(Env);
+        scantest::ResetScanState();
+        Unit2a::ScanDone = true;
         ui::App().OnProcessMessages = nullptr;
     }
     ~CleanerFixture() override {

@@ -13,8 +13,8 @@
 #include "ui/Application.h"
 
 using namespace Unit2a;
-using scantest::CounterChanges;
-using scantest::Findings;
+using scanfixture::CounterChanges;
+using scanfixture::Findings;
 
 namespace {
 
@@ -33,11 +33,11 @@ wchar_t LetterWithNoDrive() {
 }
 
 // The key finding of one routine: item and key-deletion block.
-scantest::Finding KeyFinding(HKEY root, const std::wstring& keyPath) {
+scanfixture::Finding KeyFinding(HKEY root, const std::wstring& keyPath) {
     return {KeyItem(root, keyPath), KeyDeletionBlock(root, keyPath)};
 }
 
-class ProgramScans : public scantest::ScanFixture {};
+class ProgramScans : public scanfixture::ScanFixture {};
 
 }  // namespace
 
@@ -99,7 +99,7 @@ TEST_F(ProgramScans, AppPathsReportsProgramsThatAreGone) {
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(HKEY_LOCAL_MACHINE, key + L"a_" + u),
                                          KeyFinding(HKEY_LOCAL_MACHINE, key + L"b_" + u)}));
     EXPECT_EQ(FindingsWith(u)[0],
-              (scantest::Finding{L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" + u,
+              (scanfixture::Finding{L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" + u,
                                  {L"[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" +
                                   u + L"]"}}));
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ProgramPathCount", 2}}));
@@ -126,7 +126,7 @@ TEST_F(ProgramScans, CompatStoreReportsProgramsThatAreGoneOrOnNoFixedDrive) {
     Exclude(base::LowerAscii(ValueItem(HKEY_CURRENT_USER, CompatStoreKey, excluded)));
 
     auto finding = [](const std::wstring& name) {
-        return scantest::Finding{ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name),
+        return scanfixture::Finding{ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name),
                                  ValueDeletionBlock(HKEY_CURRENT_USER, CompatStoreKey, name)};
     };
     ScanCompatStore();

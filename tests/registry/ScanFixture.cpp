@@ -1,4 +1,5 @@
 #include "ScanFixture.h"
+#include "ScanFixtures.h"
 
 #include <sddl.h>
 
@@ -7,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 
-namespace scantest {
+namespace scanfixture {
 
 using namespace Unit2a;
 
@@ -42,14 +43,8 @@ std::map<std::string, int> Counters() {
 }
 
 void ScanFixture::ResetState() {
-    FoundList.Clear();
-    StartFixScript();
-    ExclusionList.Clear();
-    ZeroCounters();
-    TotalCount = 0;
-    Busy = true;
     Env = SearchEnvironment();
-    GetSearchPaths(Env);
+    scantest::ResetScanState();
 }
 
 void ScanFixture::SetUp() {
@@ -175,4 +170,4 @@ Findings ScanFixture::FindingsWith(const std::wstring& marker) {
 
 void ScanFixture::Exclude(const std::wstring& item) { ExclusionList.Add(item); }
 
-}  // namespace scantest
+}  // namespace scanfixture

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace scantest {
+namespace scanfixture {
 
 // An item with the lines of its script block (without the closing empty line).
 using Finding = std::pair<std::wstring, std::vector<std::wstring>>;
@@ -83,4 +83,4 @@ private:
 // The ten counters by name.
 std::map<std::string, int> Counters();
 
-}  // namespace scantest
+}  // namespace scanfixture
