@@ -231,9 +231,17 @@ TEST_F(RunningPrograms, UnloadRefusesSystemProgramsAndNeverEndsTheProgramItself)
     EXPECT_EQ(told, L"Unload impossible!");
     EXPECT_TRUE(Running(process));
 
-    Select(base::ExtractFileName(ui::App().ExeName()));
-    ClickOn(*form->Button3Label);
+    // The program's own file name protects it in any letter case the system may report.
+    const std::wstring ownName = base::ExtractFileName(ui::App().ExeName());
+    Sleepers otherCase(dir, base::UpperAscii(ownName));
+    HANDLE namesake = otherCase.Start();
+    form->GetProcessList();
+    for (const std::wstring& name : {ownName, otherCase.Name()}) {
+        Select(name);
+        ClickOn(*form->Button3Label);
+    }
     PumpFor(100);
+    EXPECT_TRUE(Running(namesake));
     EXPECT_FALSE(asked) << "no question for a system program or the program itself";
     EXPECT_FALSE(InformationShown());
     ClearActions();
