@@ -1,6 +1,7 @@
 #include "junk/FileScan.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "base/Handle.h"
 #include "base/Text.h"
@@ -19,6 +20,34 @@ std::wstring shownFolder;
 bool StepStillBusy() {
     MessageLoopStep();
     return Busy;
+}
+
+// The path the system resolves an open file or folder to; "" when it cannot be opened or named.
+std::wstring FinalPath(const std::wstring& path, bool folder) {
+    base::UniqueFile handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr));
+    if (!handle) return std::wstring();
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              FILE_NAME_NORMALIZED);
+        if (n == 0) return std::wstring();
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.assign(n + 1, L'\0');
+    }
+}
+
+// Whether deleting the path removes the entry listed in its folder and nothing else. Windows
+// deletes a link itself (it carries the reparse-point attribute); Wine shows a link of the host as
+// a plain file and deletes its target, which may lie anywhere, so such a file is left alone: it
+// is the one whose resolved path is not its folder's resolved path plus its name.
+bool DeletesOnlyItself(const std::wstring& file) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    const std::wstring folder = FinalPath(base::ExtractFileDir(file), true);
+    const std::wstring resolved = FinalPath(file, false);
+    return !folder.empty() && !resolved.empty() &&
+           base::SameText(resolved, base::IncludeTrailingBackslash(folder) + base::ExtractFileName(file));
 }
 
 void ShowFolder(const std::wstring& folder) {
@@ -91,7 +120,8 @@ int CleanFilePhase() {
     ResetMessageLoopStep();
     int deleted = 0;
     for (const auto& file : FileList)
-        if (StepStillBusy() && Unit2a::FileExists(file) && ::DeleteFileW(file.c_str())) ++deleted;
+        if (StepStillBusy() && Unit2a::FileExists(file) && DeletesOnlyItself(file) && ::DeleteFileW(file.c_str()))
+            ++deleted;
     return deleted;
 }
 
