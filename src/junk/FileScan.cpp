@@ -119,9 +119,13 @@ std::wstring FilesFoundText(int count, int64_t kilobytes) {
 int CleanFilePhase() {
     ResetMessageLoopStep();
     int deleted = 0;
-    for (const auto& file : FileList)
-        if (StepStillBusy() && Unit2a::FileExists(file) && DeletesOnlyItself(file) && ::DeleteFileW(file.c_str()))
-            ++deleted;
+    // By index, with the line copied: a Stop followed at once by a new scan runs that scan inside a
+    // step of this loop, and the scan empties the list.
+    for (int i = 0; i < FileList.Count(); ++i) {
+        if (!StepStillBusy() || i >= FileList.Count()) continue;
+        const std::wstring file = FileList[i];
+        if (Unit2a::FileExists(file) && DeletesOnlyItself(file) && ::DeleteFileW(file.c_str())) ++deleted;
+    }
     return deleted;
 }
 

@@ -104,10 +104,12 @@ bool ScanValuePhase() {
 int CleanValuePhase() {
     ResetMessageLoopStep();
     int removed = 0;
-    for (const auto& item : ValueList) {
+    // By index: a new scan started right after a Stop runs inside a step of this loop and empties
+    // the list.
+    for (int i = 0; i < ValueList.Count(); ++i) {
         MessageLoopStep();
-        if (!Busy) continue;
-        const Unit2a::ParsedItem parsed = Unit2a::ParseFoundItem(item);
+        if (!Busy || i >= ValueList.Count()) continue;
+        const Unit2a::ParsedItem parsed = Unit2a::ParseFoundItem(ValueList[i]);
         if (!parsed.Valid || parsed.KeyPath.empty()) continue;
         const HKEY root = parsed.Root == HKEY_LOCAL_MACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
         const bool done = parsed.IsValue ? RegUnit::RegRemoveValue(root, parsed.KeyPath, parsed.ValueName)

@@ -11,6 +11,7 @@
 #include "junk/JunkState.h"
 #include "registry/PathTests.h"
 #include "support/TestSupport.h"
+#include "ui/Application.h"
 
 using namespace Unit3;
 using junktest::JunkTest;
@@ -256,4 +257,21 @@ TEST(FileScan, MegabytesWithTwoDecimals) {
 TEST_F(JunkTest, EmptyFolderListFindsNothing) {
     EXPECT_EQ(ScanFilePhase(), L"0 files (0" + DecimalSeparator() + L"00 MB)");
     EXPECT_EQ(CleanFilePhase(), 0);
+}
+
+// A Stop followed at once by a new Scan runs that scan inside a message-loop step of the clean;
+// the scan empties the list the clean is walking.
+TEST_F(JunkTest, CleanSurvivesANewScanInsideItsStep) {
+    PlantedTree tree;
+    for (int i = 0; i < 200; ++i) FileList.Add(tree.root + L"gone" + std::to_wstring(i) + L".tmp");
+    for (const auto& file : tree.files) FileList.Add(file);
+    int runs = 0;
+    ui::App().OnProcessMessages = [&] {
+        if (++runs < 2) return;
+        FileList.Clear();
+        FileList.Add(L"C:\\unrelated.tmp");
+        Busy = false;
+    };
+    EXPECT_EQ(CleanFilePhase(), 0);
+    for (const auto& file : tree.files) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
 }

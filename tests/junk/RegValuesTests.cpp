@@ -240,3 +240,17 @@ TEST_F(RegValuesTest, ValuePhaseWalksTheUserThenTheMachine) {
     EXPECT_FALSE(ScanValuePhase());
     for (const auto& item : ValueList) EXPECT_TRUE(base::StartsWith(item, L"[HKCU]")) << Narrow(item);
 }
+
+TEST_F(RegValuesTest, CleanSurvivesANewScanInsideItsStep) {
+    for (int i = 0; i < 200; ++i) ValueList.Add(Item(L"Gone", L"v" + std::to_wstring(i)));
+    testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Kept"), L"v", MissingProgram);
+    ValueList.Add(Item(L"Kept", L"v"));
+    int runs = 0;
+    ui::App().OnProcessMessages = [&] {
+        if (++runs < 2) return;
+        ValueList.Clear();
+        Busy = false;
+    };
+    EXPECT_EQ(CleanValuePhase(), 0);
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Kept"), L"v"));
+}
