@@ -10,30 +10,31 @@ namespace Unit2a {
 
 namespace {
 
-void Report(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+bool Report(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
             const std::wstring& item, const std::vector<std::wstring>& block, unsigned tests) {
     // An entry the item or the script could not name exactly would make the fix or the undo
     // backup act on another entry.
-    if (!IsReportable(keyPath, valueName)) return;
-    if ((tests & WritableTest) && !RegUnit::RegKeyWritable(root, keyPath)) return;
-    if ((tests & ExclusionTest) && IsExcluded(item)) return;
+    if (!IsReportable(keyPath, valueName)) return false;
+    if ((tests & WritableTest) && !RegUnit::RegKeyWritable(root, keyPath)) return false;
+    if ((tests & ExclusionTest) && IsExcluded(item)) return false;
     AppendFinding(counter, item, block);
+    return true;
 }
 
 }  // namespace
 
-void ReportKey(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
-    Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), KeyDeletionBlock(root, keyPath), tests);
+bool ReportKey(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
+    return Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), KeyDeletionBlock(root, keyPath), tests);
 }
 
-void ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                 unsigned tests) {
-    Report(counter, root, keyPath, valueName, ValueItem(root, keyPath, valueName),
-           ValueDeletionBlock(root, keyPath, valueName), tests);
+bool ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                 unsigned tests, const std::wstring& scriptName) {
+    return Report(counter, root, keyPath, valueName, ValueItem(root, keyPath, valueName),
+                  ValueDeletionBlock(root, keyPath, scriptName.empty() ? valueName : scriptName), tests);
 }
 
-void ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
-    Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), DefaultValueDeletionBlock(root, keyPath),
+bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
+    return Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), DefaultValueDeletionBlock(root, keyPath),
            tests);
 }
 

@@ -17,13 +17,15 @@ enum ReportTests : unsigned {
     ExclusionTest = 2,  // ExclusionList holds the item: not reported
 };
 
+// Each returns whether the entry was reported.
 // A key item with the key-deletion block.
-void ReportKey(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
-// A value item with the value-deletion block.
-void ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                 unsigned tests);
+bool ReportKey(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
+// A value item with the value-deletion block; scriptName is the name the block's value line gives
+// (empty: the value name itself).
+bool ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                 unsigned tests, const std::wstring& scriptName = std::wstring());
 // A key item with the block that clears the key's default value.
-void ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
+bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
 
 // Whether a file of the path exists (redirection unchanged) or FileExistsInPath finds it in the
 // cleaner's search environment.

@@ -186,7 +186,7 @@ TEST_F(ComScans, KeysTheUserMayNotChangeAreNotReported) {
     ScanApplications();
     EXPECT_EQ(FindingsWith(mark).size(), 1u);
 
-    scantest::ReadOnlyKey readOnly(HKEY_CLASSES_ROOT, key);
+    testsupport::ReadOnlyKey readOnly(HKEY_CLASSES_ROOT, key);
     if (!readOnly.Enforced()) GTEST_SKIP() << "the registry grants full access to a read-only key";
     scantest::ResetScanState();
     ScanApplications();

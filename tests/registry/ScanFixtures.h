@@ -61,19 +61,6 @@ private:
     std::vector<std::wstring> files_;
 };
 
-// Makes an existing key of the 64-bit view readable only, for as long as the object lives.
-// Enforced() tells whether the registry refuses full access to it afterwards.
-class ReadOnlyKey {
-public:
-    ReadOnlyKey(HKEY root, const std::wstring& key);
-    ~ReadOnlyKey();
-    bool Enforced() const;
-
-private:
-    HKEY root_;
-    std::wstring key_;
-};
-
 // Clears Busy in the message-loop step in which condition first holds (a confirmed Stop), and
 // counts the steps taken while it lives.
 class StopWhen {

@@ -164,7 +164,7 @@ TEST_F(StartupScans, MachineUninstallEntriesAreReportedOnlyWhenTheUserMayChangeT
     const std::wstring key = L"\\" + uninstall.Path();
     testsupport::CreateKey(HKEY_LOCAL_MACHINE, uninstall.Sub(L"a_open"));
     testsupport::CreateKey(HKEY_LOCAL_MACHINE, uninstall.Sub(L"b_locked"));
-    scantest::ReadOnlyKey locked(HKEY_LOCAL_MACHINE, uninstall.Sub(L"b_locked"));
+    testsupport::ReadOnlyKey locked(HKEY_LOCAL_MACHINE, uninstall.Sub(L"b_locked"));
     if (!locked.Enforced()) GTEST_SKIP() << "the registry grants full access to a read-only key";
 
     ScanUninstall(HKEY_LOCAL_MACHINE, key);
