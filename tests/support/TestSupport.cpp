@@ -141,10 +141,10 @@ bool FileExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const std::wstring& parent) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp);
+    path_ = parent.empty() ? std::wstring(temp) : parent;
     if (path_.back() != L'\\') path_ += L'\\';
     path_ += UniqueName(L"ztdir") + L"\\";
     RemoveTree(path_);

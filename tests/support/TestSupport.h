@@ -39,10 +39,11 @@ private:
     std::wstring path_;
 };
 
-// A folder of the test's own inside the prefix's temporary folder, removed with everything in it.
+// A folder of the test's own inside the prefix's temporary folder (or inside the given folder,
+// which ends with a backslash), removed with everything in it.
 class ScratchDir {
 public:
-    ScratchDir();
+    explicit ScratchDir(const std::wstring& parent = std::wstring());
     ~ScratchDir();
     // The folder with a trailing backslash.
     const std::wstring& Path() const { return path_; }
