@@ -223,6 +223,12 @@ void Form::FocusFirstControl() {
 
 void Form::Close() {
     if (modalLevel_ > 0) {
+        // The close event decides now: a close refused while the form is busy stays refused,
+        // rather than taking effect once the work in hand returns to the modal loop.
+        CloseAction action = CloseAction::Hide;
+        if (OnClose) OnClose(action);
+        if (action == CloseAction::None) return;
+        closeApproved_ = true;
         ModalResult = mrCancel;
         return;
     }
@@ -252,6 +258,7 @@ int Form::ShowModal() {
     ::EnumThreadWindows(::GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
 
     ModalResult = mrNone;
+    closeApproved_ = false;
     ++modalLevel_;
     Show();
     bool quit = false;
@@ -261,12 +268,13 @@ int Form::ShowModal() {
             ModalResult = mrCancel;
             break;
         }
-        if (ModalResult != mrNone) {
+        if (ModalResult != mrNone && !closeApproved_) {
             CloseAction action = CloseAction::Hide;
             if (OnClose) OnClose(action);
             if (action == CloseAction::None) ModalResult = mrNone;
         }
     }
+    closeApproved_ = false;
     --modalLevel_;
     for (HWND window : disabled.windows)
         if (::IsWindow(window)) ::EnableWindow(window, TRUE);
