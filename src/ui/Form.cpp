@@ -223,13 +223,12 @@ void Form::FocusFirstControl() {
 
 void Form::Close() {
     if (modalLevel_ > 0) {
-        // Asked now rather than when the modal loop next looks: work that runs inside a handler
-        // of this form lets messages through, and a close it refused must not come back once the
-        // work has ended.
+        // The close event decides now: a close refused while the form is busy stays refused,
+        // rather than taking effect once the work in hand returns to the modal loop.
         CloseAction action = CloseAction::Hide;
         if (OnClose) OnClose(action);
         if (action == CloseAction::None) return;
-        closeAccepted_ = true;
+        closeApproved_ = true;
         ModalResult = mrCancel;
         return;
     }
@@ -259,7 +258,7 @@ int Form::ShowModal() {
     ::EnumThreadWindows(::GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
 
     ModalResult = mrNone;
-    closeAccepted_ = false;
+    closeApproved_ = false;
     ++modalLevel_;
     Show();
     bool quit = false;
@@ -269,13 +268,13 @@ int Form::ShowModal() {
             ModalResult = mrCancel;
             break;
         }
-        if (ModalResult != mrNone && !closeAccepted_) {
+        if (ModalResult != mrNone && !closeApproved_) {
             CloseAction action = CloseAction::Hide;
             if (OnClose) OnClose(action);
             if (action == CloseAction::None) ModalResult = mrNone;
         }
     }
-    closeAccepted_ = false;
+    closeApproved_ = false;
     --modalLevel_;
     for (HWND window : disabled.windows)
         if (::IsWindow(window)) ::EnableWindow(window, TRUE);

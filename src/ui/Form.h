@@ -131,7 +131,7 @@ private:
     Control* pressed_ = nullptr;
     Control* hovered_ = nullptr;
     int modalLevel_ = 0;
-    bool closeAccepted_ = false;  // Close of a modal form was asked and accepted
+    bool closeApproved_ = false;
     int nextId_ = 100;
     bool releasing_ = false;
     std::wstring hintText_;

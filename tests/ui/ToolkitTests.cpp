@@ -72,30 +72,6 @@ TEST_F(Toolkit, ModalLoopDisablesOtherWindowsAndTheCloseEventMayRefuse) {
     other->Free();
 }
 
-TEST_F(Toolkit, ACloseRefusedDuringWorkInsideAHandlerStaysRefusedWhenTheWorkEnds) {
-    bool working = false;
-    form->OnClose = [&](ui::CloseAction& action) {
-        if (working) action = ui::CloseAction::None;
-    };
-    bool openAfterWork = false;
-    WhenReady([&] { return form->Visible(); },
-              [&] {
-                  // Long work inside a handler lets the messages through, the close among them.
-                  working = true;
-                  ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-                  PumpFor(50);
-                  working = false;
-                  WhenReady([] { return true; },
-                            [&] {
-                                openAfterWork = form->Visible();
-                                form->Close();
-                            });
-              });
-    form->ShowModal();
-    EXPECT_TRUE(openAfterWork);
-    EXPECT_TRUE(AllActionsRan());
-}
-
 TEST_F(Toolkit, ReleasedFormsAreDestroyedWhenTheLoopRuns) {
     bool destroyed = false;
     TestForm* released = ui::MakeForm<TestForm>();
@@ -296,4 +272,31 @@ TEST_F(Toolkit, PopupMenuRunsTheChosenItem) {
     tray.OnClick = [&] { ++leftClicks; };
     tray.HandleCallback(WM_LBUTTONUP);
     EXPECT_EQ(leftClicks, 1);
+}
+
+// A close asked in the middle of long work, while the close event refuses it, stays refused: it
+// does not take effect once the work returns to the modal loop.
+TEST_F(Toolkit, ACloseRefusedDuringWorkStaysRefused) {
+    bool busy = false;
+    form->OnClose = [&](ui::CloseAction& action) {
+        if (busy) action = ui::CloseAction::None;
+    };
+    bool openAfterWork = false;
+    WhenReady([&] { return form->Visible(); },
+              [&] {
+                  busy = true;
+                  ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+                  for (int i = 0; i < 5; ++i) Pump();
+                  busy = false;
+                  openAfterWork = true;
+              });
+    bool stillOpen = false;
+    WhenReady([&] { return openAfterWork; }, [&] {
+        stillOpen = form->Visible();
+        form->Close();
+    });
+    form->ShowModal();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(AllActionsRan());
+    EXPECT_FALSE(form->Visible());
 }
