@@ -223,6 +223,12 @@ void Form::FocusFirstControl() {
 
 void Form::Close() {
     if (modalLevel_ > 0) {
+        // Judged at the request: a close asked for while a long handler of the form runs (and
+        // refused then) must not go through once the handler has finished.
+        CloseAction action = CloseAction::Hide;
+        if (OnClose) OnClose(action);
+        if (action == CloseAction::None) return;
+        closeApproved_ = true;
         ModalResult = mrCancel;
         return;
     }
@@ -252,6 +258,7 @@ int Form::ShowModal() {
     ::EnumThreadWindows(::GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
 
     ModalResult = mrNone;
+    closeApproved_ = false;
     ++modalLevel_;
     Show();
     bool quit = false;
@@ -261,7 +268,7 @@ int Form::ShowModal() {
             ModalResult = mrCancel;
             break;
         }
-        if (ModalResult != mrNone) {
+        if (ModalResult != mrNone && !closeApproved_) {
             CloseAction action = CloseAction::Hide;
             if (OnClose) OnClose(action);
             if (action == CloseAction::None) ModalResult = mrNone;

@@ -84,8 +84,10 @@ public:
     T* Add(int left, int top, int width, int height) {
         auto control = std::make_unique<T>(this);
         T* raw = control.get();
-        raw->SetBounds(left, top, width, height);
+        // The bounds come after the default font, whose auto-size would otherwise shrink a label
+        // that is then made fixed-size to its empty caption.
         AdoptControl(std::move(control));
+        raw->SetBounds(left, top, width, height);
         return raw;
     }
     const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
@@ -128,6 +130,7 @@ private:
     Control* pressed_ = nullptr;
     Control* hovered_ = nullptr;
     int modalLevel_ = 0;
+    bool closeApproved_ = false;  // Close has already asked the close event during this modal show
     int nextId_ = 100;
     bool releasing_ = false;
     std::wstring hintText_;
