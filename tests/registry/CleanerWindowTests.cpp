@@ -186,6 +186,7 @@ TEST_F(CleanerWindow, ScanRunsItsPhasesInOrderAndEndsWithTheResult) {
     }
     EXPECT_EQ(W().InfoLabel->Caption(), TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
                                                         : L"No problems found in your system!");
+    if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
     ASSERT_GE(FixList.Count(), 2);
     EXPECT_EQ(FixList[0], L"Windows Registry Editor Version 5.00");
     EXPECT_EQ(FixList[1], L"");

@@ -60,6 +60,7 @@ TEST_F(DetailsWindows, ListsEveryLineAndEscInTheListCloses) {
     bool listFocused = false;
     std::wstring shownText;
     WhenReady(DetailsShown, [&] {
+        if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
         listFocused = Form2b->InfoList->Focused();
         shownText = Form2b->InfoList->WindowText();
         PressKey(Form2b->InfoList->Handle(), VK_ESCAPE);
@@ -123,13 +124,16 @@ TEST_F(DetailsWindows, NothingOpensWhenTheFileCannotBeWritten) {
 TEST_F(DetailsWindows, HintShowsTheTitleAndTheExplanation) {
     std::wstring title, text;
     WhenReady(HintShown, [&] {
+        if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
         title = Form2c->ActionLabel->Caption();
         text = Form2c->InfoLabel->Caption();
         ClickOn(*Form2c->Button1.A);
     });
-    Unit2c::ShowCategoryHint(L"Startup/Uninstall", L"An explanation.");
+    Unit2c::ShowCategoryHint(L"Startup/Uninstall",
+                             L"In startup/uninstall section programs which don't exist may be placed. Their links may "
+                             L"be removed.");
     EXPECT_EQ(title, L"Startup/Uninstall");
-    EXPECT_EQ(text, L"An explanation.");
+    EXPECT_EQ(text, L"In startup/uninstall section programs which don't exist may be placed. Their links may be removed.");
     EXPECT_EQ(Form2c, nullptr);
 
     WhenReady(HintShown, [] { PressKey(Form2c->Handle(), VK_ESCAPE); });
