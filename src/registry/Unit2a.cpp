@@ -3,8 +3,14 @@
 #include <shlobj.h>
 
 #include "base/Text.h"
+#include "registry/ClassScans.h"
+#include "registry/ComScans.h"
+#include "registry/Fix.h"
 #include "registry/FoundItems.h"
+#include "registry/MediaScans.h"
 #include "registry/PathTests.h"
+#include "registry/ProgramScans.h"
+#include "registry/StartupScans.h"
 #include "registry/Unit2b.h"
 #include "registry/Unit2c.h"
 #include "shell/Unit0.h"
@@ -183,37 +189,59 @@ void TForm2a::EndPhase(int row) {
 }
 
 bool TForm2a::RunPhases() {
+    const std::wstring uninstallKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
     BeginPhase(1);
+    ScanAppPaths();
     if (!Check()) return false;
+    ScanCompatStore();
     EndPhase(1);
     if (!Check()) return false;
 
     BeginPhase(2);
+    ScanSharedDlls();
     EndPhase(2);
     if (!Check()) return false;
 
     BeginPhase(3);
+    ScanFileExts();
     EndPhase(3);
     if (!Check()) return false;
 
     BeginPhase(4);
+    ScanClassesRoot();
     EndPhase(4);
 
     BeginPhase(5);
+    ScanClsid();
     if (!Check()) return false;
+    ScanInterfaces();
     if (!Check()) return false;
+    ScanTypeLibs();
     if (!Check()) return false;
+    ScanApplications();
     EndPhase(5);
     if (!Check()) return false;
 
     BeginPhase(6);
+    ScanRun(HKEY_CURRENT_USER);
+    ScanRun(HKEY_LOCAL_MACHINE);
+    ScanStartupReg();
     if (!Check()) return false;
+    ScanUninstall(HKEY_LOCAL_MACHINE, uninstallKey);
+    ScanUninstall(HKEY_CURRENT_USER, uninstallKey);
+    if (Env.IsWow64)
+        ScanUninstall(HKEY_LOCAL_MACHINE, L"\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
     if (!Check()) return false;
+    ScanInstallerFolders();
     if (!Check()) return false;
     EndPhase(6);
 
     BeginPhase(7);
+    ScanHtmlHelp();
     if (!Check()) return false;
+    ScanFonts();
+    ScanSounds();
     EndPhase(7);
     return true;
 }
@@ -244,6 +272,12 @@ void TForm2a::Button2Click() {
         Unit5a::ShowInformation(L"No problems found in your system!");
         return;
     }
+    InfoLabel->SetCaption(L"Fixing. Please wait...");
+    Busy = true;
+    const std::wstring result = FixFoundItems();
+    InfoLabel->SetCaption(result);
+    Unit5a::ShowInformation(result);
+    ShowForm();
 }
 
 void TForm2a::Button3Click() { Close(); }

@@ -27,24 +27,6 @@ HKEY OpenCreate(HKEY root, const std::wstring& key) {
     return h;
 }
 
-// Reads a value's type and raw bytes; false when the value cannot be read.
-bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
-    DWORD size = 0;
-    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        data.assign(size + sizeof(wchar_t), 0);
-        DWORD got = size;
-        LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
-        if (rc == ERROR_SUCCESS) {
-            data.resize(got);
-            return true;
-        }
-        if (rc != ERROR_MORE_DATA) return false;
-        size = got;
-    }
-    return false;
-}
-
 // Reads a REG_DWORD; false for a missing value or any other type.
 bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int32_t& value) {
     UniqueKey h(OpenKeyReadOnly(root, key));
@@ -56,33 +38,6 @@ bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int
     memcpy(&raw, data.data(), sizeof raw);
     value = static_cast<int32_t>(raw);
     return true;
-}
-
-int GetNames(HKEY root, const std::wstring& key, base::StringList& list, bool values) {
-    list.Clear();
-    UniqueKey h(OpenKeyReadOnly(root, key));
-    if (!h) return 0;
-    DWORD count = 0, maxLength = 0;
-    LONG rc = values ? ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                          &maxLength, nullptr, nullptr, nullptr)
-                     : ::RegQueryInfoKeyW(h.Get(), nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) return 0;
-    std::vector<wchar_t> buffer(maxLength + 2);
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        rc = values ? ::RegEnumValueW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
-                    : ::RegEnumKeyExW(h.Get(), i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            // A name grew since the count was taken: make room and read the same index again.
-            buffer.resize(buffer.size() * 2 + 256);
-            --i;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) break;
-        list.Add(std::wstring(buffer.data(), length));
-    }
-    return list.Count();
 }
 
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
@@ -117,11 +72,53 @@ bool DeleteTree(HKEY parent, const std::wstring& name) {
 
 }  // namespace
 
+int EnumNames(HKEY key, bool values, base::StringList& list) {
+    list.Clear();
+    DWORD count = 0, maxLength = 0;
+    LONG rc = values ? ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                          &maxLength, nullptr, nullptr, nullptr)
+                     : ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return 0;
+    std::vector<wchar_t> buffer(maxLength + 2);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        rc = values ? ::RegEnumValueW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                    : ::RegEnumKeyExW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            // A name grew since the count was taken: make room and read the same index again.
+            buffer.resize(buffer.size() * 2 + 256);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        list.Add(std::wstring(buffer.data(), length));
+    }
+    return list.Count();
+}
+
 std::wstring NormalizeKeyPath(const std::wstring& key) {
     std::wstring path = key;
     if (!path.empty() && path.front() == L'\\') path.erase(0, 1);
     if (!path.empty() && path.back() == L'\\') path.pop_back();
     return path;
+}
+
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        data.assign(size + sizeof(wchar_t), 0);
+        DWORD got = size;
+        LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(got);
+            return true;
+        }
+        if (rc != ERROR_MORE_DATA) return false;
+        size = got;
+    }
+    return false;
 }
 
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
@@ -136,11 +133,15 @@ HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
 }
 
 int RegGetKeyNames(HKEY root, const std::wstring& key, base::StringList& list) {
-    return GetNames(root, key, list, false);
+    list.Clear();
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    return h ? EnumNames(h.Get(), false, list) : 0;
 }
 
 int RegGetValueNames(HKEY root, const std::wstring& key, base::StringList& list) {
-    return GetNames(root, key, list, true);
+    list.Clear();
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    return h ? EnumNames(h.Get(), true, list) : 0;
 }
 
 std::wstring RegReadString(HKEY root, const std::wstring& key, const std::wstring& name) {

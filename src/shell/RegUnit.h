@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 
@@ -53,8 +54,14 @@ bool RegRemoveKey(HKEY root, const std::wstring& key);
 // Deletes one value; true when it existed and was deleted.
 bool RegRemoveValue(HKEY root, const std::wstring& key, const std::wstring& name);
 
+// Fills the list with the names of an open key's subkeys (or values); returns the count.
+int EnumNames(HKEY key, bool values, base::StringList& list);
+
 // The key path as the system calls take it: one leading and one trailing backslash dropped.
 std::wstring NormalizeKeyPath(const std::wstring& key);
+
+// Reads the type and the raw bytes of a value of an open key; false when it cannot be read.
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
 
 // Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
 // then query rights alone. Returns null when no open succeeds.

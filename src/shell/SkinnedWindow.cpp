@@ -43,6 +43,18 @@ ImageButton AddImageButton(ui::Form& form, int left, int top, const std::wstring
     return button;
 }
 
+void AddMessageTexts(ui::Form& form, const std::wstring& title, ui::Label*& infoLabel, ui::Label*& actionLabel) {
+    infoLabel = form.Add<ui::Label>(30, 70, 240, 40);
+    infoLabel->SetAutoSize(false);
+    infoLabel->SetFont(MakeFont(L"Arial", 13, true, CaptionGrey));
+    infoLabel->TextAlignment = ui::Alignment::Center;
+    infoLabel->Layout = ui::TextLayout::Center;
+    infoLabel->WordWrap = true;
+    actionLabel = form.Add<ui::Label>(24, 40, 0, 0);
+    actionLabel->SetFont(MakeFont(L"Verdana", 16, true));
+    actionLabel->SetCaption(title);
+}
+
 void LoadSkin(ui::Form& form, ui::Image* wndImage, const wchar_t* skinName, const std::vector<ImageButton>& buttons) {
     wndImage->LoadPicture(skinName);
     if (!buttons.empty()) {

@@ -36,6 +36,10 @@ ImageButton AddImageButton(ui::Form& form, int left, int top, const std::wstring
                            int labelTop, const ui::Font& captionFont, std::function<void()> onClick,
                            std::function<void()> onMouseMove, int width = 100, int height = 30);
 
+// The two texts of a message window of 300 x 200: the message area (30,70 240 x 40, wrapped and
+// centred both ways) and the title at 24,40.
+void AddMessageTexts(ui::Form& form, const std::wstring& title, ui::Label*& infoLabel, ui::Label*& actionLabel);
+
 // Loads the named skin into the background image and the faces "ButtonA" and "ButtonB" into the
 // first button; the other buttons copy the first one's faces. Then cuts the window's outline.
 void LoadSkin(ui::Form& form, ui::Image* wndImage, const wchar_t* skinName, const std::vector<ImageButton>& buttons);

@@ -13,15 +13,7 @@ TForm5a::TForm5a() : ui::Form(L"TForm5a", 300, 200) {
     Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
-    InfoLabel = Add<ui::Label>(30, 70, 240, 40);
-    InfoLabel->SetAutoSize(false);
-    InfoLabel->SetFont(MakeFont(L"Arial", 13, true, CaptionGrey));
-    InfoLabel->TextAlignment = ui::Alignment::Center;
-    InfoLabel->Layout = ui::TextLayout::Center;
-    InfoLabel->WordWrap = true;
-    ActionLabel = Add<ui::Label>(24, 40, 0, 0);
-    ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
-    ActionLabel->SetCaption(L"Information");
+    AddMessageTexts(*this, L"Information", InfoLabel, ActionLabel);
     Button1 = AddImageButton(*this, 102, 122, L"Ok", 144, 129, MakeFont(L"Verdana", 12, true), [this] { Button1Click(); },
                              [this] { Button1MouseMove(); });
     OnCreate = [this] { CreateForm(); };

@@ -13,15 +13,7 @@ TForm5b::TForm5b() : ui::Form(L"TForm5b", 300, 200) {
     Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
-    InfoLabel = Add<ui::Label>(30, 70, 240, 40);
-    InfoLabel->SetAutoSize(false);
-    InfoLabel->SetFont(MakeFont(L"Arial", 13, true, CaptionGrey));
-    InfoLabel->TextAlignment = ui::Alignment::Center;
-    InfoLabel->Layout = ui::TextLayout::Center;
-    InfoLabel->WordWrap = true;
-    ActionLabel = Add<ui::Label>(24, 40, 0, 0);
-    ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
-    ActionLabel->SetCaption(L"Confirmation");
+    AddMessageTexts(*this, L"Confirmation", InfoLabel, ActionLabel);
     const ui::Font caption = MakeFont(L"Verdana", 12, true);
     Button1 = AddImageButton(*this, 40, 122, L"Yes", 76, 129, caption, [this] { Button1Click(); },
                              [this] { Button1MouseMove(); });

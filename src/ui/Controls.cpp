@@ -84,8 +84,10 @@ void Label::SetFontColor(COLORREF color) {
 }
 
 void Label::SetAutoSize(bool autoSize) {
+    if (autoSize == autoSize_) return;
     autoSize_ = autoSize;
-    AdjustSize();
+    if (autoSize_) AdjustSize();
+    else if (designWidth_ > 0 || designHeight_ > 0) SetBounds(Left(), Top(), designWidth_, designHeight_);
 }
 
 void Label::AdjustSize() {

@@ -56,6 +56,8 @@ public:
         if (OnClick) OnClick();
     }
 
+    // Called once the form placed a new control at its requested bounds.
+    virtual void Designed() {}
     virtual bool Windowed() const { return false; }
     virtual void Paint(HDC) {}
     void Invalidate() const;
@@ -123,7 +125,12 @@ public:
     COLORREF Color = clWhite;  // background when not transparent
 
     bool AutoSize() const { return autoSize_; }
+    // Switching it off gives the label back the size it was added with.
     void SetAutoSize(bool autoSize);
+    void Designed() override {
+        designWidth_ = Width();
+        designHeight_ = Height();
+    }
 
     void Paint(HDC dc) override;
 
@@ -133,6 +140,8 @@ private:
     std::wstring caption_;
     ui::Font font_;
     bool autoSize_ = true;
+    int designWidth_ = 0;
+    int designHeight_ = 0;
 };
 
 }  // namespace ui

@@ -79,15 +79,16 @@ public:
     // Runs after the default non-client hit test with the pointer's screen position.
     std::function<void(LRESULT& result, int screenX, int screenY)> OnNCHitTest;
 
-    // Adds a control in front of the ones added before; the form owns it.
+    // Adds a control in front of the ones added before; the form owns it. The bounds are set
+    // after the control takes the default font, so a label that is then made fixed-size keeps
+    // the size given here rather than the size of its still empty text.
     template <class T>
     T* Add(int left, int top, int width, int height) {
         auto control = std::make_unique<T>(this);
         T* raw = control.get();
-        // The bounds come after the default font, whose auto-size would otherwise shrink a label
-        // that is then made fixed-size to its empty caption.
         AdoptControl(std::move(control));
         raw->SetBounds(left, top, width, height);
+        raw->Designed();
         return raw;
     }
     const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }

@@ -189,3 +189,22 @@ TEST(RegUnit, RoutinesSeeThe64BitView) {
         ::RegCloseKey(k32);
     }
 }
+
+// A machine key the user may read but not change: reads still work (the read-only open), while
+// the routines that need full access answer false.
+TEST(RegUnit, KeysTheUserMayOnlyReadAreReadButNotChanged) {
+    const std::wstring path = L"SOFTWARE\\" + testsupport::UniqueName(L"ZentrovaReadOnly");
+    WriteString(HKEY_LOCAL_MACHINE, path, L"v", L"kept");
+    {
+        testsupport::ReadOnlyKey locked(HKEY_LOCAL_MACHINE, path);
+        ASSERT_TRUE(locked.Enforced());
+        EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, path, L"v"), L"kept");
+        EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, path));
+        EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, path, L"v")) << "even though the value is there";
+        EXPECT_FALSE(RegKeyWritable(HKEY_LOCAL_MACHINE, path));
+        EXPECT_FALSE(RegRemoveValue(HKEY_LOCAL_MACHINE, path, L"v"));
+        RegWriteString(HKEY_LOCAL_MACHINE, path, L"v", L"changed");
+        EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, path, L"v"), L"kept");
+    }
+    testsupport::DeleteKeyTree(HKEY_LOCAL_MACHINE, path);
+}

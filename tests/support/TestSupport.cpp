@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 
 #include <shlobj.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "base/Handle.h"
 
 #include <atomic>
 #include <vector>
@@ -80,6 +84,34 @@ ScratchKey::ScratchKey(HKEY root, const std::wstring& parent) : root_(root), pat
 }
 
 ScratchKey::~ScratchKey() { DeleteKeyTree(root_, path_); }
+
+// Sets the key's access list from a security descriptor text.
+bool SetKeyAccess(HKEY root, const std::wstring& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ::GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted);
+    base::UniqueKey key;
+    bool done = ::RegOpenKeyExW(root, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, key.Receive()) == ERROR_SUCCESS &&
+                ::SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                                  nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return done;
+}
+
+ReadOnlyKey::ReadOnlyKey(HKEY root, const std::wstring& key) : root_(root), key_(key) {
+    // Everyone may read; nobody may change the key (its owner may still give the rights back).
+    EXPECT_TRUE(SetKeyAccess(root_, key_, L"D:P(A;;KR;;;WD)")) << "restricting a test key";
+}
+
+ReadOnlyKey::~ReadOnlyKey() { SetKeyAccess(root_, key_, L"D:P(A;;KA;;;WD)"); }
+
+bool ReadOnlyKey::Enforced() const {
+    base::UniqueKey key;
+    return ::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, key.Receive()) != ERROR_SUCCESS;
+}
 
 void RemoveTree(const std::wstring& path) {
     std::wstring dir = path;

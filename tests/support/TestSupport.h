@@ -54,6 +54,19 @@ private:
     std::wstring path_;
 };
 
+// Makes an existing key of the 64-bit view readable only, for as long as the object lives.
+// Enforced() tells whether the registry refuses full access to it afterwards.
+class ReadOnlyKey {
+public:
+    ReadOnlyKey(HKEY root, const std::wstring& key);
+    ~ReadOnlyKey();
+    bool Enforced() const;
+
+private:
+    HKEY root_;
+    std::wstring key_;
+};
+
 // Removes a folder with everything in it.
 void RemoveTree(const std::wstring& path);
 bool FileExists(const std::wstring& path);

@@ -1,0 +1,45 @@
+// The file half of the junk-file cleaner: the walk that lists the files of a folder and all its
+// subfolders with their sizes, the scan's file phase over every folder of the list and its row
+// text, and the clean's file phase that deletes the listed files (never a folder).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Unit3 {
+
+// Set by the window: shows the folder the scan is in (the window shortens it to its status line).
+// Called for every file found, with the folder that holds it, whenever that folder differs from
+// the one shown last.
+extern std::function<void(const std::wstring& folder)> ShowScanFolder;
+
+// Adds the files of path (a folder ending with a backslash) and of all its subfolders, depth first
+// in the order the file system lists them, to FileList, and their sizes to TotalSize. A folder that
+// cannot be listed adds nothing. Stops at the next entry once Busy is clear.
+void ScanDir(const std::wstring& path);
+// Whether the walk enters the folder of this entry of path: not "." or "..", a path (without its
+// trailing backslash) of fewer than 256 characters, and no link or junction, which could lead
+// anywhere outside the folder being cleaned.
+bool ShouldEnterFolder(const std::wstring& path, const WIN32_FIND_DATAW& entry);
+// A file's size in KB, rounded to the nearest whole number, a half going to the even neighbour.
+int64_t SizeInKilobytes(uint64_t bytes);
+
+// The scan's file phase: ScanDir over every folder of FolderList while Busy is set. Returns the row
+// text: the count of files, " files (", the size in MB, " MB)"; also after a stop.
+std::wstring ScanFilePhase();
+// Megabytes of a size in KB with two decimals, at least three characters, and the decimal
+// separator of the user's locale (or the one given).
+std::wstring FormatMegabytes(int64_t kilobytes);
+std::wstring FormatMegabytes(int64_t kilobytes, const std::wstring& decimalSeparator);
+std::wstring FilesFoundText(int count, int64_t kilobytes);
+
+// The clean's file phase: deletes every file of FileList that still exists while Busy is set.
+// Returns how many were deleted.
+int CleanFilePhase();
+// The row text after a clean: the count and " files cleaned".
+std::wstring FilesCleanedText(int count);
+
+}  // namespace Unit3

@@ -1,0 +1,13 @@
+// The registry cleaner's scans of HKEY_CLASSES_ROOT: its top keys (empty keys, icons, extensions
+// whose class is gone, class references, open and edit commands) and its class identifiers
+// (application identifiers, type libraries, servers, toolbox bitmaps).
+#pragma once
+
+namespace Unit2a {
+
+// The top keys of HKEY_CLASSES_ROOT (ExtensionCount and RegProgramCount).
+void ScanClassesRoot();
+// The subkeys of HKEY_CLASSES_ROOT\CLSID (RegProgramCount and ComCount).
+void ScanClsid();
+
+}  // namespace Unit2a

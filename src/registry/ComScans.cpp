@@ -1,0 +1,83 @@
+#include "registry/ComScans.h"
+
+#include "base/StringList.h"
+#include "base/Text.h"
+#include "registry/FoundItems.h"
+#include "registry/PathTests.h"
+#include "registry/ScanReport.h"
+#include "shell/RegUnit.h"
+
+namespace Unit2a {
+
+using RegUnit::RegGetKeyNames;
+using RegUnit::RegKeyExists;
+using RegUnit::RegReadString;
+
+namespace {
+
+// branch is "TypeLib\" or "CLSID\". A 32-bit program on 64-bit Windows registers its libraries
+// and classes in the 32-bit view only, which the 64-bit view shows below WOW6432Node.
+bool IsRegistered(const std::wstring& branch, const std::wstring& identifier) {
+    if (RegKeyExists(HKEY_CLASSES_ROOT, branch + identifier)) return true;
+    return Env.IsWow64 && RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch + identifier);
+}
+
+}  // namespace
+
+void ScanInterfaces() {
+    static const struct {
+        const wchar_t* Subkey;
+        const wchar_t* Branch;
+    } references[] = {
+        {L"\\TypeLib", L"TypeLib\\"},
+        {L"\\ProxyStubClsid", L"CLSID\\"},
+        {L"\\ProxyStubClsid32", L"CLSID\\"},
+    };
+    base::StringList names;
+    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Interface", names);
+    ForEachName(names, [](const std::wstring& name) {
+        for (const auto& reference : references) {
+            const std::wstring key = L"\\Interface\\" + name + reference.Subkey;
+            const std::wstring identifier = RegReadString(HKEY_CLASSES_ROOT, key, L"");
+            if (identifier.empty() || IsRegistered(reference.Branch, identifier)) continue;
+            ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+        }
+    });
+}
+
+void ScanTypeLibs() {
+    base::StringList libraries;
+    base::StringList versions;
+    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Typelib", libraries);
+    ForEachName(libraries, [&versions](const std::wstring& library) {
+        if (RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Typelib\\" + library, versions) == 0) return;
+        // Only the first version the registry lists is judged.
+        const std::wstring version = L"\\Typelib\\" + library + L"\\" + versions[0];
+        for (const wchar_t* platform : {L"\\0\\win32", L"\\0\\win64"}) {
+            const std::wstring key = version + platform;
+            if (!RegKeyExists(HKEY_CLASSES_ROOT, key)) continue;
+            const std::wstring path = RegReadString(HKEY_CLASSES_ROOT, key, L"");
+            if (path.empty() || FileExists(path)) continue;
+            if (FileFound(ExtractCommandFile(Env, path))) continue;
+            ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+        }
+    });
+}
+
+void ScanApplications() {
+    base::StringList names;
+    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Applications", names);
+    ForEachName(names, [](const std::wstring& name) {
+        for (const wchar_t* command : {L"\\shell\\open\\command", L"\\shell\\edit\\command"}) {
+            const std::wstring key = L"\\Applications\\" + name + command;
+            if (!RegKeyExists(HKEY_CLASSES_ROOT, key)) continue;
+            const std::wstring path = ExtractCommandFile(Env, RegReadString(HKEY_CLASSES_ROOT, key, L""));
+            // The system's own library starter, as Windows writes it, is trusted without a look.
+            if (base::Contains(path, L"RUNDLL32")) continue;
+            if (FileFound(path)) continue;
+            ReportKey(ProgramPathCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+        }
+    });
+}
+
+}  // namespace Unit2a

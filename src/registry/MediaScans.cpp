@@ -1,0 +1,73 @@
+#include "registry/MediaScans.h"
+
+#include <windows.h>
+
+#include "base/StringList.h"
+#include "base/Text.h"
+#include "registry/FoundItems.h"
+#include "registry/PathTests.h"
+#include "registry/ScanReport.h"
+#include "shell/RegUnit.h"
+
+namespace Unit2a {
+
+using RegUnit::RegGetKeyNames;
+using RegUnit::RegGetValueNames;
+using RegUnit::RegReadString;
+
+namespace {
+
+const std::wstring HtmlHelpKey = L"\\SOFTWARE\\Microsoft\\Windows\\HTML Help";
+const std::wstring FontsKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+const std::wstring SoundEventsKey = L"\\AppEvents\\Schemes\\Apps\\.Default";
+
+}  // namespace
+
+void ScanHtmlHelp() {
+    base::StringList names;
+    RegGetValueNames(HKEY_LOCAL_MACHINE, HtmlHelpKey, names);
+    ForEachName(names, [](const std::wstring& name) {
+        const std::wstring data = RegReadString(HKEY_LOCAL_MACHINE, HtmlHelpKey, name);
+        if (data.empty()) return;
+        // The data names the folder of the help file; the search folders are not consulted.
+        const std::wstring folder = base::IncludeTrailingBackslash(ExtractCommandFile(Env, data));
+        if (FileExists(folder + name)) return;
+        ReportValue(HelpSoundCount, HKEY_LOCAL_MACHINE, HtmlHelpKey, name, ExclusionTest);
+    });
+}
+
+void ScanFonts() {
+    base::StringList names;
+    RegGetValueNames(HKEY_LOCAL_MACHINE, FontsKey, names);
+    ForEachName(names, [](const std::wstring& name) {
+        const std::wstring data = RegReadString(HKEY_LOCAL_MACHINE, FontsKey, name);
+        if (data.empty()) return;
+        // The data is a file name inside the fonts folder.
+        if (FileExists(Env.WinDir + L"Fonts\\" + data)) return;
+        ReportValue(FontSoundCount, HKEY_LOCAL_MACHINE, FontsKey, name, ExclusionTest);
+    });
+}
+
+void ScanSounds() {
+    base::StringList names;
+    RegGetKeyNames(HKEY_CURRENT_USER, SoundEventsKey, names);
+    ForEachName(names, [](const std::wstring& name) {
+        const std::wstring event = SoundEventsKey + L"\\" + name;
+        const struct {
+            const wchar_t* Entry;
+            std::wstring Sound;
+            int& Counter;
+        } entries[] = {
+            {L"\\.Current", RegReadString(HKEY_CURRENT_USER, event + L"\\.Current", L""), HelpSoundCount},
+            {L"\\.Default", RegReadString(HKEY_CURRENT_USER, event + L"\\.Default", L""), FontSoundCount},
+        };
+        for (const auto& entry : entries) {
+            if (entry.Sound.empty()) continue;
+            if (FileFound(ExtractCommandFile(Env, entry.Sound))) continue;
+            // The fix clears the sound and keeps the entry key.
+            ReportDefaultValue(entry.Counter, HKEY_CURRENT_USER, event + entry.Entry, ExclusionTest);
+        }
+    });
+}
+
+}  // namespace Unit2a

@@ -1,0 +1,84 @@
+#include "registry/StartupScans.h"
+
+#include "base/StringList.h"
+#include "base/Text.h"
+#include "registry/FoundItems.h"
+#include "registry/PathTests.h"
+#include "registry/ScanReport.h"
+#include "shell/RegUnit.h"
+
+namespace Unit2a {
+
+using RegUnit::RegGetKeyNames;
+using RegUnit::RegGetValueNames;
+using RegUnit::RegReadInteger;
+using RegUnit::RegReadString;
+
+namespace {
+
+const std::wstring RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring StartupRegKey = L"\\SOFTWARE\\Microsoft\\Shared Tools\\MSConfig\\startupreg";
+const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
+
+}  // namespace
+
+void ScanRun(HKEY root) {
+    base::StringList names;
+    RegGetValueNames(root, RunKey, names);
+    ForEachName(names, [root](const std::wstring& name) {
+        const std::wstring data = RegReadString(root, RunKey, name);
+        // A value that starts nothing is reported at every scan, listed in the exclusions or not.
+        if (data.empty()) {
+            ReportValue(StartupCount, root, RunKey, name, NoTests);
+            return;
+        }
+        if (IsExcluded(ValueItem(root, RunKey, name))) return;
+        const std::wstring path = ExtractCommandFile(Env, data);
+        if (FileExists(path) || FileExistsInPath(Env, base::ExtractFileName(path))) return;
+        ReportValue(StartupCount, root, RunKey, name, NoTests);
+    });
+}
+
+void ScanStartupReg() {
+    base::StringList names;
+    RegGetKeyNames(HKEY_LOCAL_MACHINE, StartupRegKey, names);
+    ForEachName(names, [](const std::wstring& name) {
+        const std::wstring key = StartupRegKey + L"\\" + name;
+        const std::wstring command = RegReadString(HKEY_LOCAL_MACHINE, key, L"command");
+        // An empty command is reported at every scan, listed in the exclusions or not.
+        if (command.empty()) {
+            ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, NoTests);
+            return;
+        }
+        // The command is judged whole, as one path: quotes or arguments make it name no file.
+        if (FileExists(command) || FileExistsInPath(Env, base::ExtractFileName(command))) return;
+        ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, ExclusionTest);
+    });
+}
+
+void ScanUninstall(HKEY root, const std::wstring& key) {
+    base::StringList names;
+    RegGetKeyNames(root, key, names);
+    ForEachName(names, [root, &key](const std::wstring& name) {
+        // Products of the Windows installer are named by their product code; they are never judged.
+        if (name.find_first_of(L"{}") != std::wstring::npos) return;
+        const std::wstring product = key + L"\\" + name;
+        if (RegReadInteger(root, product, L"NoRemove") == 1) return;
+        if (RegReadInteger(root, product, L"SystemComponent") == 1) return;
+        const std::wstring uninstall = RegReadString(root, product, L"UninstallString");
+        const std::wstring quietUninstall = RegReadString(root, product, L"QuietUninstallString");
+        if (!uninstall.empty() || !quietUninstall.empty()) return;
+        ReportKey(UninstallCount, root, product, WritableTest | ExclusionTest);
+    });
+}
+
+void ScanInstallerFolders() {
+    base::StringList names;
+    RegGetValueNames(HKEY_LOCAL_MACHINE, InstallerFoldersKey, names);
+    ForEachName(names, [](const std::wstring& name) {
+        if (DirectoryExists(name)) return;
+        ReportValue(InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
+    });
+}
+
+}  // namespace Unit2a

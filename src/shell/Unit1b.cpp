@@ -1,0 +1,217 @@
+#include "shell/Unit1b.h"
+
+#include <tlhelp32.h>
+
+#include <functional>
+
+#include "base/Handle.h"
+#include "base/Text.h"
+#include "shell/Unit5a.h"
+#include "shell/Unit5b.h"
+#include "ui/Application.h"
+
+namespace Unit1b {
+
+using namespace Unit0;
+
+const wchar_t* const SystemProcesses[SystemProcessCount] = {
+    L"SYSTEM",       L"SMSS.EXE",     L"CSRSS.EXE",    L"WINLOGON.EXE", L"SERVICES.EXE",
+    L"LSASS.EXE",    L"SVCHOST.EXE",  L"ALG.EXE",      L"INETINFO.EXE", L"MDM.EXE",
+    L"EXPLORER.EXE", L"WMIPRVSE.EXE", L"SPOOLSV.EXE",  L"[SYSTEM PROCESS]",
+};
+
+bool ListBusy = false;
+TForm1b* Form1b = nullptr;
+
+namespace {
+
+// The exit code ended programs get.
+constexpr UINT UnloadExitCode = 259;
+constexpr COLORREF LinkColor = 0x666633;
+
+struct ProcessEntry {
+    DWORD id;
+    std::wstring fileName;
+};
+
+// Walks a fresh snapshot of the running processes in the system's order.
+void ForEachProcess(const std::function<void(const ProcessEntry&)>& visit) {
+    base::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry))
+        visit(ProcessEntry{entry.th32ProcessID, base::FromBuffer(entry.szExeFile, MAX_PATH)});
+}
+
+DWORD PriorityClassOf(DWORD processId) {
+    base::UniqueKernel process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+    return process ? ::GetPriorityClass(process.Get()) : 0;
+}
+
+// Gives every process of exactly this file name the priority class; those that cannot be opened
+// for it are left as they are.
+void SetPriorityByName(const std::wstring& name, DWORD priorityClass) {
+    ForEachProcess([&](const ProcessEntry& entry) {
+        if (entry.fileName != name) return;
+        base::UniqueKernel process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, entry.id));
+        if (process) ::SetPriorityClass(process.Get(), priorityClass);
+    });
+}
+
+// Ends every process of exactly this file name except this program's own process, whatever
+// name the system gives it.
+void TerminateByName(const std::wstring& name) {
+    const DWORD self = ::GetCurrentProcessId();
+    ForEachProcess([&](const ProcessEntry& entry) {
+        if (entry.fileName != name || entry.id == self) return;
+        base::UniqueKernel process(::OpenProcess(PROCESS_TERMINATE, TRUE, entry.id));
+        if (process) ::TerminateProcess(process.Get(), UnloadExitCode);
+    });
+}
+
+ui::Label* AddCommandLink(ui::Form& form, int top, const std::wstring& caption, std::function<void()> onClick) {
+    ui::Label* link = form.Add<ui::Label>(255, top, 110, 18);
+    link->SetAutoSize(false);
+    link->SetFont(MakeFont(L"Verdana", 11, true, LinkColor, true));
+    link->TextAlignment = ui::Alignment::Center;
+    link->SetCaption(caption);
+    link->SetCursor(ui::Cursor::HandPoint);
+    link->OnClick = std::move(onClick);
+    return link;
+}
+
+}  // namespace
+
+bool IsSystemProcess(const std::wstring& fileName) {
+    const std::wstring upper = base::UpperAscii(fileName);
+    for (const wchar_t* name : SystemProcesses)
+        if (upper == name) return true;
+    return false;
+}
+
+std::wstring PriorityText(DWORD priorityClass) {
+    switch (priorityClass) {
+        case NORMAL_PRIORITY_CLASS: return L"Normal";
+        case HIGH_PRIORITY_CLASS: return L"High";
+        case REALTIME_PRIORITY_CLASS: return L"Real";
+        default: return std::wstring();
+    }
+}
+
+TForm1b::TForm1b() : ui::Form(L"TForm1b", 399, 461) {
+    Form1b = this;
+    SetCaption(L"Worked programs");
+    Color = SkinKeyColor;
+    Position = ui::FormPosition::MainFormCenter;
+    DefaultFont = MakeFont(L"Arial", 11, false);
+    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    ActionLabel = Add<ui::Label>(28, 56, 0, 0);
+    ActionLabel->SetFont(MakeFont(L"MS Sans Serif", 16, true, CaptionGrey));
+    ActionLabel->SetCaption(L"Worked programs");
+    InfoList = Add<ui::StringGrid>(30, 84, 209, 293);
+    InfoList->DefaultColWidth = 80;
+    InfoList->DefaultRowHeight = 16;
+    InfoList->TabOrder = 0;
+    InfoList->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    Button1Label = AddCommandLink(*this, 82, L"Set high priority", [this] { Button1Click(); });
+    Button2Label = AddCommandLink(*this, 106, L"Set low priority", [this] { Button2Click(); });
+    Button3Label = AddCommandLink(*this, 130, L"Unload program", [this] { Button3Click(); });
+    CheckBox1 = Add<ui::CheckBox>(64, 384, 145, 17);
+    CheckBox1->SetCaption(L"Include system programs");
+    CheckBox1->Color = 0xCDEEFA;
+    CheckBox1->TabOrder = 1;
+    CheckBox1->OnClick = [this] { GetProcessList(); };
+    Button4 = AddImageButton(*this, 264, 368, L"Close", 295, 376, MakeFont(L"Verdana", 11, true, LinkColor),
+                             [this] { Button4Click(); }, [this] { Button4MouseMove(); });
+    Timer.SetInterval(1000);
+    Timer.OnTimer = [this] { GetProcessList(); };
+    OnCreate = [this] { CreateForm(); };
+    OnShow = [this] { ShowForm(); };
+    OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
+    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 56); };
+}
+
+TForm1b::~TForm1b() {
+    if (Form1b == this) Form1b = nullptr;
+}
+
+void TForm1b::CreateForm() { LoadSkin(*this, WndImage, L"Form2", {Button4}); }
+
+void TForm1b::ShowForm() {
+    CheckBox1->SetChecked(false);
+    InfoList->SetColWidth(0, 100);
+    ListBusy = false;
+    GetProcessList();
+    Timer.SetEnabled(true);
+}
+
+void TForm1b::CloseForm(ui::CloseAction& action) {
+    if (ListBusy) {
+        action = ui::CloseAction::None;
+        return;
+    }
+    Timer.SetEnabled(false);
+}
+
+void TForm1b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+
+void TForm1b::GetProcessList() {
+    ListBusy = true;
+    const int selected = InfoList->Row();
+    SetCursor(ui::Cursor::HourGlass);
+    ui::App().ProcessMessages();
+
+    const bool includeSystem = CheckBox1->Checked();
+    int count = 0;
+    ForEachProcess([&](const ProcessEntry& entry) {
+        if (!includeSystem && IsSystemProcess(entry.fileName)) return;
+        InfoList->SetCell(0, count, entry.fileName);
+        InfoList->SetCell(1, count, PriorityText(PriorityClassOf(entry.id)));
+        ++count;
+    });
+    InfoList->SetRowCount(count);
+    if (InfoList->RowCount() > selected) InfoList->SetRow(selected);
+
+    ListBusy = false;
+    SetCursor(ui::Cursor::Default);
+    ui::App().ProcessMessages();
+}
+
+void TForm1b::Button1Click() {
+    if (ListBusy) return;
+    SetPriorityByName(InfoList->Cell(0, InfoList->Row()), HIGH_PRIORITY_CLASS);
+    GetProcessList();
+}
+
+void TForm1b::Button2Click() {
+    if (ListBusy) return;
+    SetPriorityByName(InfoList->Cell(0, InfoList->Row()), NORMAL_PRIORITY_CLASS);
+    GetProcessList();
+}
+
+void TForm1b::Button3Click() {
+    if (ListBusy) return;
+    const std::wstring name = InfoList->Cell(0, InfoList->Row());
+    if (IsSystemProcess(name)) {
+        Unit5a::ShowInformation(L"Unload impossible!");
+        return;
+    }
+    if (base::SameText(name, base::ExtractFileName(ui::App().ExeName()))) return;
+    if (!Unit5b::AskConfirmation(L"Are you sure you want to unload this program?")) return;
+    TerminateByName(name);
+    GetProcessList();
+}
+
+void TForm1b::Button4Click() { Close(); }
+
+void TForm1b::Button4MouseMove() {
+    if (Button4.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button4);
+}
+
+void TForm1b::WndImageMouseMove() { ShowNormal(Button4); }
+
+}  // namespace Unit1b

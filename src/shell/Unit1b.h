@@ -1,0 +1,59 @@
+// The "Worked programs" window: the running processes with their priority, rebuilt every second,
+// and the commands that raise, lower or end every process of the selected file name.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/SkinnedWindow.h"
+#include "ui/Timer.h"
+#include "ui/WinControls.h"
+
+namespace Unit1b {
+
+// File names (upper case) of the system's own programs: hidden unless asked for, never ended.
+constexpr int SystemProcessCount = 14;
+extern const wchar_t* const SystemProcesses[SystemProcessCount];
+
+// Set while the list is being rebuilt; the commands and closing wait for it to clear.
+extern bool ListBusy;
+
+// Whether the file name, in any letter case, is one of SystemProcesses.
+bool IsSystemProcess(const std::wstring& fileName);
+// The text of the priority column: "Normal", "High" or "Real"; empty for every other class and
+// for 0 (a process whose class could not be read).
+std::wstring PriorityText(DWORD priorityClass);
+
+class TForm1b : public ui::Form {
+public:
+    TForm1b();
+    ~TForm1b() override;
+
+    ui::Image* WndImage = nullptr;
+    ui::Label* ActionLabel = nullptr;
+    ui::StringGrid* InfoList = nullptr;
+    ui::Label* Button1Label = nullptr;  // "Set high priority"
+    ui::Label* Button2Label = nullptr;  // "Set low priority"
+    ui::Label* Button3Label = nullptr;  // "Unload program"
+    ui::CheckBox* CheckBox1 = nullptr;  // "Include system programs"
+    Unit0::ImageButton Button4;         // "Close"
+    ui::Timer Timer;
+
+    void CreateForm();
+    void ShowForm();
+    void CloseForm(ui::CloseAction& action);
+    void FormKeyDown(WORD& key);
+    void GetProcessList();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button4MouseMove();
+    void WndImageMouseMove();
+};
+
+// The window while it exists (set when it is constructed, cleared when it is destroyed).
+extern TForm1b* Form1b;
+
+}  // namespace Unit1b

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "JunkTestSupport.h"
+#include "base/Handle.h"
+#include "base/Text.h"
+#include "junk/FileScan.h"
+#include "junk/JunkState.h"
+#include "registry/PathTests.h"
+#include "support/TestSupport.h"
+#include "ui/Application.h"
+
+using namespace Unit3;
+using junktest::JunkTest;
+using testsupport::ScratchDir;
+
+namespace {
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring DecimalSeparator() {
+    wchar_t separator[8] = {};
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    return separator;
+}
+
+// Whether the lines of FileList that begin with folder stand together, as a depth-first walk
+// lists them.
+bool ListedTogether(const std::wstring& folder) {
+    int first = -1, last = -1, count = 0;
+    for (int i = 0; i < FileList.Count(); ++i) {
+        if (!base::StartsWith(FileList[i], folder)) continue;
+        if (first < 0) first = i;
+        last = i;
+        ++count;
+    }
+    return count > 0 && last - first + 1 == count;
+}
+
+std::multiset<std::wstring> Listed() { return std::multiset<std::wstring>(FileList.begin(), FileList.end()); }
+
+WIN32_FIND_DATAW Entry(const std::wstring& name, DWORD attributes) {
+    WIN32_FIND_DATAW entry{};
+    entry.dwFileAttributes = attributes;
+    wcsncpy(entry.cFileName, name.c_str(), MAX_PATH - 1);
+    return entry;
+}
+
+// A tree of files in nested folders: 512, 1,536 and 2,560 bytes (0, 2 and 2 KB), an empty file,
+// a hidden system file and an empty folder.
+struct PlantedTree {
+    ScratchDir dir;
+    std::wstring root = dir.Path();
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> folders;
+
+    PlantedTree() {
+        files.push_back(dir.MakeFile(L"a.tmp", 512));
+        files.push_back(dir.MakeFile(L"sub\\b.tmp", 1536));
+        files.push_back(dir.MakeFile(L"sub\\deeper\\c.tmp", 2560));
+        files.push_back(dir.MakeFile(L"sub\\deeper\\empty.tmp", 0));
+        files.push_back(dir.MakeFile(L"z.tmp", 100));
+        ::SetFileAttributesW(files.back().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        folders = {root + L"sub\\", root + L"sub\\deeper\\", dir.MakeDir(L"emptydir")};
+    }
+};
+
+}  // namespace
+
+TEST(FileScan, SizesRoundHalfToEvenPerFile) {
+    const struct {
+        uint64_t bytes;
+        int64_t kb;
+    } cases[] = {
+        {0, 0},    {511, 0},  {512, 0},  {513, 1},   {1023, 1},   {1024, 1},
+        {1536, 2}, {2560, 2}, {3584, 4}, {1535, 1}, {6442450944ull, 6291456},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SizeInKilobytes(c.bytes), c.kb) << c.bytes;
+}
+
+TEST(FileScan, WhichFoldersTheWalkEnters) {
+    const std::wstring path = L"C:\\Temp\\";
+    EXPECT_FALSE(ShouldEnterFolder(path, Entry(L".", FILE_ATTRIBUTE_DIRECTORY)));
+    EXPECT_FALSE(ShouldEnterFolder(path, Entry(L"..", FILE_ATTRIBUTE_DIRECTORY)));
+    EXPECT_TRUE(ShouldEnterFolder(path, Entry(L"sub", FILE_ATTRIBUTE_DIRECTORY)));
+    EXPECT_TRUE(ShouldEnterFolder(path, Entry(L"h", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)));
+    EXPECT_FALSE(ShouldEnterFolder(path, Entry(L"link", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        << "a junction or a link to a folder can lead outside the folder being cleaned";
+    // The path of the folder without its backslash must stay below 256 characters.
+    EXPECT_TRUE(ShouldEnterFolder(path, Entry(std::wstring(255 - path.size(), L'n'), FILE_ATTRIBUTE_DIRECTORY)));
+    EXPECT_FALSE(ShouldEnterFolder(path, Entry(std::wstring(256 - path.size(), L'n'), FILE_ATTRIBUTE_DIRECTORY)));
+}
+
+TEST_F(JunkTest, ScanDirListsEveryFileDepthFirstWithItsSize) {
+    PlantedTree tree;
+    std::vector<std::wstring> shown;
+    ShowScanFolder = [&](const std::wstring& folder) { shown.push_back(folder); };
+
+    ScanDir(tree.root);
+
+    EXPECT_EQ(Listed(), std::multiset<std::wstring>(tree.files.begin(), tree.files.end()));
+    EXPECT_EQ(TotalSize, 4) << "0 + 2 + 2 + 0 + 0 KB";
+    EXPECT_TRUE(ListedTogether(tree.root + L"sub\\"));
+    EXPECT_TRUE(ListedTogether(tree.root + L"sub\\deeper\\"));
+    // The status line shows the folder of the files, each folder when the walk reaches its files.
+    EXPECT_EQ(std::set<std::wstring>(shown.begin(), shown.end()),
+              (std::set<std::wstring>{tree.root, tree.root + L"sub\\", tree.root + L"sub\\deeper\\"}));
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]);
+
+    FileList.Clear();
+    ScanDir(tree.dir.Path() + L"missing\\");
+    ScanDir(L"C:\\no<such>folder\\");
+    EXPECT_EQ(FileList.Count(), 0);
+}
+
+TEST_F(JunkTest, APathWithoutBackslashMatchesNamesInItsParent) {
+    PlantedTree tree;
+    tree.dir.MakeFile(L"subject.tmp", 10);
+    ScanDir(tree.root + L"sub");
+    // "sub*.*" matches the folder "sub", which is entered as "...\subsub\" and yields nothing,
+    // and the file "subject.tmp", listed as "...\subsubject.tmp".
+    EXPECT_EQ(Listed(), (std::multiset<std::wstring>{tree.root + L"subsubject.tmp"}));
+}
+
+TEST_F(JunkTest, FolderReachedTwiceIsListedTwiceAndCleanedOnce) {
+    PlantedTree tree;
+    FolderList.Add(tree.root);
+    FolderList.Add(tree.root + L"missing\\");
+    FolderList.Add(tree.root);
+
+    const std::wstring separator = DecimalSeparator();
+    EXPECT_EQ(ScanFilePhase(), L"10 files (0" + separator + L"01 MB)");
+    EXPECT_EQ(TotalSize, 8);
+    for (const auto& file : tree.files) EXPECT_EQ(std::count(FileList.begin(), FileList.end(), file), 2);
+
+    EXPECT_EQ(CleanFilePhase(), 5) << "hidden and system files too";
+    EXPECT_EQ(FilesCleanedText(5), L"5 files cleaned");
+    for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
+    for (const auto& folder : tree.folders) EXPECT_TRUE(Unit2a::DirectoryExists(folder)) << Narrow(folder);
+    EXPECT_EQ(FileList.Count(), 10) << "the clean leaves the list as it is";
+    EXPECT_EQ(CleanFilePhase(), 0) << "files already gone are not counted";
+}
+
+TEST_F(JunkTest, CleanPassesOverFilesItCannotDelete) {
+    PlantedTree tree;
+    FolderList.Add(tree.root);
+    ScanFilePhase();
+    // One file vanishes before the clean; one is held open without sharing.
+    ASSERT_TRUE(::DeleteFileW(tree.files[0].c_str()));
+    base::UniqueFile held(::CreateFileW(tree.files[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    EXPECT_EQ(CleanFilePhase(), 3);
+    held.Close();
+    EXPECT_TRUE(testsupport::FileExists(tree.files[1]));
+}
+
+TEST_F(JunkTest, FoldersOfLongPathsArePassedOver) {
+    ScratchDir dir;
+    // Folders whose paths have 255 and 256 characters; only the first is entered.
+    const std::wstring entered = dir.Path() + std::wstring(255 - dir.Path().size(), L'e');
+    const std::wstring passed = dir.Path() + std::wstring(256 - dir.Path().size(), L'p');
+    std::vector<std::wstring> made;
+    for (const auto& folder : {entered, passed}) {
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << folder.size();
+        const std::wstring file = L"\\\\?\\" + folder + L"\\f.tmp";
+        base::UniqueFile h(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(h.Valid());
+        made.push_back(file);
+    }
+    ScanDir(dir.Path());
+    EXPECT_EQ(Listed(), (std::multiset<std::wstring>{entered + L"\\f.tmp"}));
+    for (const auto& file : made) ::DeleteFileW(file.c_str());
+    ::RemoveDirectoryW((L"\\\\?\\" + entered).c_str());
+    ::RemoveDirectoryW((L"\\\\?\\" + passed).c_str());
+}
+
+TEST_F(JunkTest, LinksToFoldersAreNotEnteredAndLinkedFilesNeverLoseTheirTargets) {
+    ScratchDir outside;
+    const std::wstring secret = outside.MakeFile(L"keep.dat", 10);
+    const std::wstring secretFolderFile = outside.MakeFile(L"inner\\keep2.dat", 10);
+    PlantedTree tree;
+    const std::wstring linkedFile = tree.root + L"filelink.tmp";
+    junktest::SymbolicLink folderLink(tree.root + L"sub\\linked", outside.Path() + L"inner", true);
+    junktest::SymbolicLink fileLink(linkedFile, secret, false);
+    if (!folderLink.Made() || !fileLink.Made()) GTEST_SKIP() << "no symbolic links on this system";
+
+    FolderList.Add(tree.root);
+    ScanFilePhase();
+    for (const auto& file : FileList)
+        EXPECT_FALSE(base::StartsWith(file, tree.root + L"sub\\linked\\")) << "entered the link: " << Narrow(file);
+    EXPECT_EQ(std::count(FileList.begin(), FileList.end(), linkedFile), 1);
+
+    // Windows deletes a link itself; a link of the host under Wine, which would take its target
+    // with it, is left alone.
+    const DWORD attributes = ::GetFileAttributesW(linkedFile.c_str());
+    const bool deletesLinkItself = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    EXPECT_EQ(CleanFilePhase(), deletesLinkItself ? 6 : 5);
+    for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
+    EXPECT_EQ(testsupport::FileExists(linkedFile), !deletesLinkItself);
+    EXPECT_TRUE(testsupport::FileExists(secret));
+    EXPECT_TRUE(testsupport::FileExists(secretFolderFile));
+}
+
+TEST_F(JunkTest, StopDuringTheScanAndTheClean) {
+    ScratchDir dir;
+    std::vector<std::wstring> files;
+    for (int folder = 0; folder < 10; ++folder) {
+        std::wstring nested;
+        for (int level = 0; level <= folder % 4; ++level) nested += L"d" + std::to_wstring(folder) + L"\\";
+        for (int i = 0; i < 30; ++i) files.push_back(dir.MakeFile(nested + L"f" + std::to_wstring(i) + L".tmp", 1024));
+    }
+    ScratchDir second;
+    second.MakeFile(L"never.tmp", 10);
+    FolderList.Add(dir.Path());
+    FolderList.Add(second.Path());
+    const DWORD handlesBefore = [] { DWORD n = 0; ::GetProcessHandleCount(::GetCurrentProcess(), &n); return n; }();
+
+    StopWhen([] { return FileList.Count() >= 100; });
+    const std::wstring text = ScanFilePhase();
+
+    const int found = FileList.Count();
+    EXPECT_GE(found, 100);
+    EXPECT_LT(found, 100 + StepsPerMessageLoop) << "the walk stops at its next entry";
+    EXPECT_EQ(TotalSize, found);
+    EXPECT_TRUE(base::StartsWith(text, base::IntToStr(found) + L" files (")) << Narrow(text);
+    for (const auto& file : FileList) EXPECT_FALSE(base::StartsWith(file, second.Path())) << Narrow(file);
+    DWORD handlesAfter = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handlesAfter);
+    EXPECT_EQ(handlesAfter, handlesBefore) << "every search of the unwound walk is closed";
+
+    Busy = true;
+    const std::wstring tenth = FileList[9];
+    StopWhen([&] { return !testsupport::FileExists(tenth); });
+    const int deleted = CleanFilePhase();
+    EXPECT_GE(deleted, 10);
+    EXPECT_LT(deleted, 10 + StepsPerMessageLoop);
+    int gone = 0;
+    for (const auto& file : files) gone += testsupport::FileExists(file) ? 0 : 1;
+    EXPECT_EQ(gone, deleted);
+}
+
+TEST(FileScan, MegabytesWithTwoDecimals) {
+    EXPECT_EQ(FormatMegabytes(1536, L"."), L"1.50");
+    EXPECT_EQ(FormatMegabytes(0, L"."), L"0.00");
+    EXPECT_EQ(FormatMegabytes(1536, L","), L"1,50");
+    EXPECT_EQ(FormatMegabytes(6291456, L"."), L"6144.00");
+    EXPECT_EQ(FormatMegabytes(1535, L"."), L"1.50");
+    const std::wstring separator = DecimalSeparator();
+    EXPECT_EQ(FilesFoundText(0, 0), L"0 files (0" + separator + L"00 MB)");
+    EXPECT_EQ(FilesFoundText(3, 1536), L"3 files (1" + separator + L"50 MB)");
+}
+
+TEST_F(JunkTest, EmptyFolderListFindsNothing) {
+    EXPECT_EQ(ScanFilePhase(), L"0 files (0" + DecimalSeparator() + L"00 MB)");
+    EXPECT_EQ(CleanFilePhase(), 0);
+}
+
+// A Stop followed at once by a new Scan runs that scan inside a message-loop step of the clean;
+// the scan empties the list the clean is walking.
+TEST_F(JunkTest, CleanSurvivesANewScanInsideItsStep) {
+    PlantedTree tree;
+    for (int i = 0; i < 200; ++i) FileList.Add(tree.root + L"gone" + std::to_wstring(i) + L".tmp");
+    for (const auto& file : tree.files) FileList.Add(file);
+    int runs = 0;
+    ui::App().OnProcessMessages = [&] {
+        if (++runs < 2) return;
+        FileList.Clear();
+        FileList.Add(L"C:\\unrelated.tmp");
+        Busy = false;
+    };
+    EXPECT_EQ(CleanFilePhase(), 0);
+    for (const auto& file : tree.files) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
+}

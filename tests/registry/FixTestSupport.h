@@ -1,0 +1,132 @@
+// What the fix and undo-manager tests share: a fixture that gives the registry cleaner a clean
+// state, a data folder and a program folder of its own, and a reader of a whole key tree for
+// comparing the registry before and after.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScanFixtures.h"
+
+#include "registry/FoundItems.h"
+#include "shell/Unit0.h"
+#include "support/TestSupport.h"
+#include "ui/Application.h"
+
+namespace fixtest {
+
+// Every key and value below a key, by path relative to it: a key as "sub\", a value as
+// "sub\=name" with its type and bytes.
+struct Entry {
+    DWORD Type;
+    std::vector<BYTE> Data;
+    bool operator==(const Entry& other) const { return Type == other.Type && Data == other.Data; }
+};
+using Snapshot = std::map<std::wstring, Entry>;
+
+inline void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << "type " << entry.Type << ":";
+    static const char digits[] = "0123456789ABCDEF";
+    for (BYTE b : entry.Data) *out << ' ' << digits[b >> 4] << digits[b & 15];
+}
+
+inline void ReadTree(HKEY key, const std::wstring& prefix, Snapshot& out) {
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameLength = 16384;
+        DWORD type = 0;
+        BYTE data[4096];
+        DWORD size = sizeof data;
+        if (::RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        out[prefix + L"=" + std::wstring(name, nameLength)] = Entry{type, std::vector<BYTE>(data, data + size)};
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (::RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::wstring sub = prefix + std::wstring(name, nameLength) + L"\\";
+        out[sub] = Entry{REG_NONE, {}};
+        HKEY child = nullptr;
+        if (::RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+            ReadTree(child, sub, out);
+            ::RegCloseKey(child);
+        }
+    }
+}
+
+inline Snapshot TakeSnapshot(HKEY root, const std::wstring& path, REGSAM view = KEY_WOW64_64KEY) {
+    Snapshot snapshot;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) == ERROR_SUCCESS) {
+        ReadTree(key, L"", snapshot);
+        ::RegCloseKey(key);
+    }
+    return snapshot;
+}
+
+// Removes a key tree in the 32-bit view (the shared helper works in the 64-bit view).
+inline void DeleteKeyTree32(HKEY root, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) == ERROR_SUCCESS) {
+        ::RegDeleteTreeW(key, nullptr);
+        ::RegCloseKey(key);
+    }
+    ::RegDeleteKeyExW(root, path.c_str(), KEY_WOW64_32KEY, 0);
+}
+
+// The names of the files in a folder (with a trailing backslash) that match the pattern.
+inline std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern = L"*") {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((folder + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}
+
+// The registry cleaner right after a scan, with a data folder (not yet created) and a program
+// folder in a scratch folder.
+class CleanerFixture : public ::testing::Test {
+protected:
+    CleanerFixture() {
+        ProgramDir = dir_.MakeDir(L"Program");
+        ProgramDir.pop_back();
+        DataDir = dir_.Path() + L"AppData\\Zentrova\\";
+        Unit0::ProgramDir = ProgramDir;
+        Unit0::DataDir = DataDir;
+        scantest::ResetScanState();
+        Unit2a::ScanDone = true;
+        ui::App().OnProcessMessages = nullptr;
+    }
+    ~CleanerFixture() override {
+        ui::App().OnProcessMessages = nullptr;
+        Unit2a::Busy = false;
+    }
+
+    // Reports an entry as a scan would.
+    void FindKey(HKEY root, const std::wstring& path) {
+        Unit2a::AppendFinding(Unit2a::ProgramPathCount, Unit2a::KeyItem(root, L"\\" + path),
+                              Unit2a::KeyDeletionBlock(root, L"\\" + path));
+        Unit2a::TotalCount = Unit2a::SumOfCounters();
+    }
+    void FindValue(HKEY root, const std::wstring& path, const std::wstring& name) {
+        Unit2a::AppendFinding(Unit2a::StartupCount, Unit2a::ValueItem(root, L"\\" + path, name),
+                              Unit2a::ValueDeletionBlock(root, L"\\" + path, name));
+        Unit2a::TotalCount = Unit2a::SumOfCounters();
+    }
+
+    testsupport::ScratchDir dir_;
+    std::wstring ProgramDir;  // without a trailing backslash
+    std::wstring DataDir;     // with one
+};
+
+}  // namespace fixtest

@@ -1,0 +1,173 @@
+#include "ScanFixture.h"
+#include "ScanFixtures.h"
+
+#include <sddl.h>
+
+#include "registry/FoundItems.h"
+#include "registry/PathTests.h"
+#include "support/TestSupport.h"
+#include "ui/Application.h"
+
+namespace scanfixture {
+
+using namespace Unit2a;
+
+namespace {
+
+bool SetKeyAccess(HKEY root, const std::wstring& key, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    HKEY handle = nullptr;
+    bool done = false;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &handle) == ERROR_SUCCESS) {
+        done = ::RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        ::RegCloseKey(handle);
+    }
+    ::LocalFree(descriptor);
+    return done;
+}
+
+// Everyone may do everything; the locked form denies setting values and creating subkeys.
+const wchar_t* const OpenAccess = L"D:(A;;KA;;;WD)";
+const wchar_t* const LockedAccess = L"D:(D;;0x6;;;WD)(A;;KA;;;WD)";
+
+}  // namespace
+
+std::map<std::string, int> Counters() {
+    return {{"ProgramPathCount", ProgramPathCount}, {"SharedDllCount", SharedDllCount},
+            {"ExtensionCount", ExtensionCount},     {"RegProgramCount", RegProgramCount},
+            {"ComCount", ComCount},                 {"StartupCount", StartupCount},
+            {"UninstallCount", UninstallCount},     {"InstallerFolderCount", InstallerFolderCount},
+            {"HelpSoundCount", HelpSoundCount},     {"FontSoundCount", FontSoundCount}};
+}
+
+void ScanFixture::ResetState() {
+    Env = SearchEnvironment();
+    scantest::ResetScanState();
+}
+
+void ScanFixture::SetUp() {
+    ResetState();
+    u = testsupport::UniqueName();
+    gone = L"C:\\" + u + L"_gone\\";
+}
+
+void ScanFixture::TearDown() {
+    ui::App().OnProcessMessages = nullptr;
+    Busy = false;
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(it->Root, it->Key.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(key, it->Name.c_str());
+            ::RegCloseKey(key);
+        }
+    }
+    for (const auto& [root, key] : locked_) SetKeyAccess(root, key, OpenAccess);
+    for (auto it = keys_.rbegin(); it != keys_.rend(); ++it) testsupport::DeleteKeyTree(it->first, it->second);
+}
+
+void ScanFixture::Owns(HKEY root, const std::wstring& key) {
+    const size_t at = key.find(u);
+    const size_t end = at == std::wstring::npos ? std::wstring::npos : key.find(L'\\', at);
+    keys_.emplace_back(root, key.substr(0, end));
+}
+
+bool ScanFixture::Lock(HKEY root, const std::wstring& key) {
+    locked_.emplace_back(root, key);
+    return SetKeyAccess(root, key, LockedAccess);
+}
+
+void ScanFixture::PlantKey(HKEY root, const std::wstring& key) {
+    Owns(root, key);
+    testsupport::CreateKey(root, key);
+}
+
+void ScanFixture::PlantString(HKEY root, const std::wstring& key, const std::wstring& name,
+                              const std::wstring& value) {
+    Owns(root, key);
+    testsupport::WriteString(root, key, name, value);
+}
+
+void ScanFixture::PlantValue(HKEY root, const std::wstring& key, const std::wstring& name,
+                             const std::wstring& value) {
+    values_.push_back({root, key, name});
+    testsupport::WriteString(root, key, name, value);
+}
+
+void ScanFixture::RunBaseline(const std::function<void()>& scan) {
+    const SearchEnvironment env = Env;
+    ResetState();
+    Env = env;
+    scan();
+    baseline_ = Counters();
+    ResetState();
+    Env = env;
+}
+
+CounterChanges ScanFixture::ChangesSinceBaseline() const {
+    CounterChanges changes;
+    for (const auto& [name, value] : Counters()) {
+        auto base = baseline_.find(name);
+        const int change = value - (base == baseline_.end() ? 0 : base->second);
+        if (change != 0) changes[name] = change;
+    }
+    return changes;
+}
+
+int ScanFixture::RunWithSteps(const std::function<void()>& scan, int stopAtStep, const std::wstring& watchedItem,
+                              int* firstStepWith) {
+    int steps = 0;
+    if (firstStepWith) *firstStepWith = 0;
+    ui::App().OnProcessMessages = [&] {
+        ++steps;
+        if (steps == stopAtStep) Busy = false;
+        if (firstStepWith && *firstStepWith == 0 && !watchedItem.empty() && FoundList.IndexOf(watchedItem) >= 0)
+            *firstStepWith = steps;
+    };
+    scan();
+    ui::App().OnProcessMessages = nullptr;
+    return steps;
+}
+
+int ScanFixture::LastStepBeforeReport(const std::function<void()>& scan, const std::wstring& item) {
+    const SearchEnvironment env = Env;
+    ResetState();
+    Env = env;
+    int firstStepWith = 0;
+    const int steps = RunWithSteps(scan, 0, item, &firstStepWith);
+    const bool reported = FoundList.IndexOf(item) >= 0;
+    ResetState();
+    Env = env;
+    EXPECT_TRUE(reported) << "without a Stop the routine reports the item";
+    if (!reported) return 0;
+    // The hook runs at the end of each step: the item shows at the step after its report, or
+    // never when its name was the last.
+    return firstStepWith ? firstStepWith - 1 : steps;
+}
+
+Findings ScanFixture::FindingsWith(const std::wstring& marker) {
+    std::vector<std::vector<std::wstring>> blocks;
+    EXPECT_GE(FixList.Count(), 2);
+    EXPECT_EQ(FixList[0], ScriptHeader);
+    EXPECT_EQ(FixList[1], L"");
+    std::vector<std::wstring> block;
+    for (int i = 2; i < FixList.Count(); ++i) {
+        if (FixList[i].empty()) {
+            blocks.push_back(block);
+            block.clear();
+        } else {
+            block.push_back(FixList[i]);
+        }
+    }
+    EXPECT_TRUE(block.empty()) << "the script ends with a whole block";
+    EXPECT_EQ(static_cast<int>(blocks.size()), FoundList.Count()) << "one block for every item";
+    Findings found;
+    for (int i = 0; i < FoundList.Count() && i < static_cast<int>(blocks.size()); ++i)
+        if (FoundList[i].find(marker) != std::wstring::npos) found.emplace_back(FoundList[i], blocks[i]);
+    return found;
+}
+
+void ScanFixture::Exclude(const std::wstring& item) { ExclusionList.Add(item); }
+
+}  // namespace scanfixture

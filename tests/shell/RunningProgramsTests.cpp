@@ -1,0 +1,331 @@
+// The "Worked programs" window against real processes of the prefix: copies of the sleeper
+// program started under names of the test's choosing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/Handle.h"
+#include "base/Text.h"
+#include "shell/Unit1b.h"
+#include "shell/Unit5a.h"
+#include "shell/Unit5b.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+#include "ui/Application.h"
+
+using namespace testsupport;
+using Unit1b::TForm1b;
+using Unit5a::Form5a;
+using Unit5b::Form5b;
+
+namespace {
+
+bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
+bool InformationShown() { return Form5a && Form5a->Visible(); }
+
+// Processes started from a copy of the sleeper program under one file name; those still running
+// at the end are ended.
+class Sleepers {
+public:
+    Sleepers(const ScratchDir& dir, const std::wstring& fileName) : name_(fileName), path_(dir.Path() + fileName) {
+        const std::wstring sleeper = base::ExtractFileDir(ui::App().ExeName()) + L"\\zt_sleeper.exe";
+        EXPECT_TRUE(::CopyFileW(sleeper.c_str(), path_.c_str(), FALSE)) << "copying the sleeper program";
+    }
+    ~Sleepers() {
+        for (auto& process : processes_) {
+            if (::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process.Get(), 0);
+            ::WaitForSingleObject(process.Get(), 5000);
+        }
+    }
+    const std::wstring& Name() const { return name_; }
+
+    HANDLE Start(DWORD priorityClass = NORMAL_PRIORITY_CLASS) {
+        std::wstring commandLine = L"\"" + path_ + L"\" 120";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(path_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                              nullptr, &startup, &info)) {
+            ADD_FAILURE() << "starting " << testing::PrintToString(path_);
+            return nullptr;
+        }
+        ::CloseHandle(info.hThread);
+        processes_.emplace_back(info.hProcess);
+        if (priorityClass != NORMAL_PRIORITY_CLASS) {
+            EXPECT_TRUE(::SetPriorityClass(info.hProcess, priorityClass));
+        }
+        return info.hProcess;
+    }
+
+private:
+    std::wstring name_;
+    std::wstring path_;
+    std::vector<base::UniqueKernel> processes_;
+};
+
+bool EndedWith259(HANDLE process) {
+    DWORD code = 0;
+    return ::WaitForSingleObject(process, 5000) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code) &&
+           code == 259;
+}
+
+bool Running(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
+class RunningPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
+        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        form = ui::MakeForm<TForm1b>();
+    }
+    void TearDown() override {
+        ui::App().OnProcessMessages = nullptr;
+        form->Hide();
+        form->Free();
+        EXPECT_EQ(Unit1b::Form1b, nullptr);
+        EXPECT_TRUE(AllActionsRan());
+        ClearActions();
+    }
+
+    std::vector<int> RowsOf(const std::wstring& name) const {
+        std::vector<int> rows;
+        for (int row = 0; row < form->InfoList->RowCount(); ++row)
+            if (form->InfoList->Cell(0, row) == name) rows.push_back(row);
+        return rows;
+    }
+    std::vector<std::wstring> PrioritiesOf(const std::wstring& name) const {
+        std::vector<std::wstring> texts;
+        for (int row : RowsOf(name)) texts.push_back(form->InfoList->Cell(1, row));
+        return texts;
+    }
+    // Selects the first row of the name, as a click on it does.
+    void Select(const std::wstring& name) {
+        auto rows = RowsOf(name);
+        ASSERT_FALSE(rows.empty()) << testing::PrintToString(name) << " is not listed";
+        form->InfoList->SetRow(rows.front());
+    }
+    void TickSystemPrograms() { ::SendMessageW(form->CheckBox1->Handle(), BM_CLICK, 0, 0); }
+
+    ScratchDir dir;
+    TForm1b* form = nullptr;
+};
+
+using Texts = std::vector<std::wstring>;
+
+}  // namespace
+
+TEST(RunningProgramsTable, SystemNamesInAnyCaseAndPriorityTexts) {
+    ASSERT_EQ(Unit1b::SystemProcessCount, 14);
+    EXPECT_STREQ(Unit1b::SystemProcesses[0], L"SYSTEM");
+    EXPECT_STREQ(Unit1b::SystemProcesses[13], L"[SYSTEM PROCESS]");
+    for (const wchar_t* name : {L"explorer.exe", L"SvcHost.EXE", L"[System Process]", L"System", L"wmiprvse.exe"})
+        EXPECT_TRUE(Unit1b::IsSystemProcess(name)) << testing::PrintToString(std::wstring(name));
+    for (const wchar_t* name : {L"explorer", L"explorer.exe ", L"SYSTEM.EXE", L"", L"winlogon.com"})
+        EXPECT_FALSE(Unit1b::IsSystemProcess(name)) << testing::PrintToString(std::wstring(name));
+
+    struct Case {
+        DWORD priorityClass;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {NORMAL_PRIORITY_CLASS, L"Normal"},       {HIGH_PRIORITY_CLASS, L"High"},
+        {REALTIME_PRIORITY_CLASS, L"Real"},       {IDLE_PRIORITY_CLASS, L""},
+        {BELOW_NORMAL_PRIORITY_CLASS, L""},       {ABOVE_NORMAL_PRIORITY_CLASS, L""},
+        {0, L""},                                 {NORMAL_PRIORITY_CLASS | HIGH_PRIORITY_CLASS, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Unit1b::PriorityText(c.priorityClass), c.text) << c.priorityClass;
+}
+
+TEST_F(RunningPrograms, OneCommandRaisesLowersAndEndsEveryProcessOfTheName) {
+    Sleepers sleepers(dir, UniqueName(L"zs") + L".exe");
+    HANDLE first = sleepers.Start();
+    HANDLE second = sleepers.Start();
+    form->Show();
+    EXPECT_EQ(PrioritiesOf(sleepers.Name()), (Texts{L"Normal", L"Normal"}));
+
+    Select(sleepers.Name());
+    ClickOn(*form->Button1Label);
+    EXPECT_EQ(::GetPriorityClass(first), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(::GetPriorityClass(second), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(PrioritiesOf(sleepers.Name()), (Texts{L"High", L"High"})) << "the list is rebuilt at once";
+
+    Select(sleepers.Name());
+    ClickOn(*form->Button2Label);
+    EXPECT_EQ(::GetPriorityClass(first), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "normal, not below normal";
+    EXPECT_EQ(::GetPriorityClass(second), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(PrioritiesOf(sleepers.Name()), (Texts{L"Normal", L"Normal"}));
+
+    std::wstring asked;
+    Select(sleepers.Name());
+    WhenReady(ConfirmationShown, [&] {
+        asked = Form5b->InfoLabel->Caption();
+        ClickOn(*Form5b->Button2.A);
+    });
+    ClickOn(*form->Button3Label);
+    EXPECT_EQ(asked, L"Are you sure you want to unload this program?");
+    EXPECT_TRUE(Running(first) && Running(second)) << "\"No\" ends nothing";
+
+    Select(sleepers.Name());
+    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    ClickOn(*form->Button3Label);
+    EXPECT_TRUE(EndedWith259(first));
+    EXPECT_TRUE(EndedWith259(second));
+    EXPECT_TRUE(RowsOf(sleepers.Name()).empty());
+}
+
+TEST_F(RunningPrograms, OnlyNormalHighAndRealtimeShowTheirClass) {
+    Sleepers idle(dir, L"zs_idle.exe"), below(dir, L"zs_below.exe"), above(dir, L"zs_above.exe"),
+        normal(dir, L"zs_normal.exe"), high(dir, L"zs_high.exe"), realtime(dir, L"zs_real.exe");
+    idle.Start(IDLE_PRIORITY_CLASS);
+    below.Start(BELOW_NORMAL_PRIORITY_CLASS);
+    above.Start(ABOVE_NORMAL_PRIORITY_CLASS);
+    normal.Start();
+    high.Start(HIGH_PRIORITY_CLASS);
+    realtime.Start(REALTIME_PRIORITY_CLASS);
+    form->Show();
+    EXPECT_EQ(PrioritiesOf(idle.Name()), Texts{L""});
+    EXPECT_EQ(PrioritiesOf(below.Name()), Texts{L""});
+    EXPECT_EQ(PrioritiesOf(above.Name()), Texts{L""});
+    EXPECT_EQ(PrioritiesOf(normal.Name()), Texts{L"Normal"});
+    EXPECT_EQ(PrioritiesOf(high.Name()), Texts{L"High"});
+    EXPECT_EQ(PrioritiesOf(realtime.Name()), Texts{L"Real"});
+}
+
+TEST_F(RunningPrograms, SystemNamesInAnyCaseAreHiddenUntilTheBoxIsTicked) {
+    Sleepers svchost(dir, L"SvcHost.EXE"), smss(dir, L"Smss.exe");
+    svchost.Start();
+    smss.Start();
+    form->Show();
+    for (int row = 0; row < form->InfoList->RowCount(); ++row)
+        EXPECT_FALSE(Unit1b::IsSystemProcess(form->InfoList->Cell(0, row))) << form->InfoList->Cell(0, row);
+
+    TickSystemPrograms();
+    EXPECT_TRUE(form->CheckBox1->Checked());
+    EXPECT_EQ(PrioritiesOf(L"SvcHost.EXE"), Texts{L"Normal"}) << "listed at once, in the system's letter case";
+    EXPECT_EQ(PrioritiesOf(L"Smss.exe"), Texts{L"Normal"});
+
+    // Every show starts with the box unticked.
+    form->Hide();
+    form->Show();
+    EXPECT_FALSE(form->CheckBox1->Checked());
+    EXPECT_TRUE(RowsOf(L"SvcHost.EXE").empty());
+}
+
+TEST_F(RunningPrograms, UnloadRefusesSystemProgramsAndNeverEndsTheProgramItself) {
+    Sleepers explorer(dir, L"EXPLORER.EXE");
+    HANDLE process = explorer.Start();
+    bool asked = false;
+    form->Show();
+    TickSystemPrograms();
+
+    std::wstring told;
+    Select(L"EXPLORER.EXE");
+    WhenReady(InformationShown, [&] {
+        told = Form5a->InfoLabel->Caption();
+        ClickOn(*Form5a->Button1.A);
+    });
+    WhenReady(ConfirmationShown, [&] {
+        asked = true;
+        ClickOn(*Form5b->Button1.A);
+    });
+    ClickOn(*form->Button3Label);
+    EXPECT_EQ(told, L"Unload impossible!");
+    EXPECT_TRUE(Running(process));
+
+    // The program's own file name protects it in any letter case the system may report.
+    const std::wstring ownName = base::ExtractFileName(ui::App().ExeName());
+    Sleepers otherCase(dir, base::UpperAscii(ownName));
+    HANDLE namesake = otherCase.Start();
+    form->GetProcessList();
+    for (const std::wstring& name : {ownName, otherCase.Name()}) {
+        Select(name);
+        ClickOn(*form->Button3Label);
+    }
+    PumpFor(100);
+    EXPECT_TRUE(Running(namesake));
+    EXPECT_FALSE(asked) << "no question for a system program or the program itself";
+    EXPECT_FALSE(InformationShown());
+    ClearActions();
+}
+
+TEST_F(RunningPrograms, RebuildsEverySecondKeepingTheRowAndWaitsWhileBusy) {
+    form->Show();
+    ASSERT_GT(form->InfoList->RowCount(), 2);
+    EXPECT_EQ(form->InfoList->ColWidth(0), 100);
+    EXPECT_TRUE(form->Timer.Enabled());
+    form->InfoList->SetRow(2);
+    Sleepers late(dir, UniqueName(L"zs") + L".exe");
+    HANDLE process = late.Start();
+    PumpFor(1600);
+    EXPECT_EQ(PrioritiesOf(late.Name()), Texts{L"Normal"}) << "the timer rebuilt the list";
+    EXPECT_EQ(form->InfoList->Row(), 2) << "the selection keeps its index";
+
+    // While the list is being rebuilt, the commands do nothing and closing is refused.
+    bool sawBusy = false;
+    ui::App().OnProcessMessages = [&] {
+        if (!Unit1b::ListBusy || sawBusy) return;
+        sawBusy = true;
+        Select(late.Name());
+        ClickOn(*form->Button1Label);
+        form->Close();
+    };
+    form->GetProcessList();
+    ui::App().OnProcessMessages = nullptr;
+    EXPECT_TRUE(sawBusy);
+    EXPECT_FALSE(Unit1b::ListBusy);
+    EXPECT_EQ(::GetPriorityClass(process), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->Timer.Enabled());
+
+    form->Close();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->Timer.Enabled());
+}
+
+TEST_F(RunningPrograms, EscClosesFromTheGridAndTheWindowButNotFromTheBox) {
+    auto shown = [this] { return form->Visible(); };
+    bool boxKeptItOpen = false;
+    WhenReady(shown, [&] {
+        PressKey(form->CheckBox1->Handle(), VK_ESCAPE);
+        boxKeptItOpen = form->ModalResult == ui::mrNone;
+        PressKey(form->InfoList->Handle(), VK_ESCAPE);
+    });
+    form->ShowModal();
+    EXPECT_TRUE(boxKeptItOpen);
+    EXPECT_FALSE(form->Timer.Enabled());
+
+    const std::function<void()> closers[] = {
+        [this] { PressKey(form->Handle(), VK_ESCAPE); },
+        [this] { ClickOn(*form->Button4.Caption); },
+        [this] { ClickOn(*form->Button4.A); },
+    };
+    for (const auto& close : closers) {
+        WhenReady(shown, close);
+        form->ShowModal();
+        EXPECT_FALSE(form->Visible());
+    }
+}
+
+TEST_F(RunningPrograms, SkinStripAndCloseButtonLook) {
+    form->Show();
+    EXPECT_EQ(PixelOf(*form, 1, 1), RGB(112, 140, 144));
+    const int top = form->Top(), left = form->Left();
+    auto hitTest = [&](int dy) {
+        return ::SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(left + 200, top + dy));
+    };
+    EXPECT_EQ(hitTest(55), HTCAPTION);
+    EXPECT_EQ(hitTest(56), HTCLIENT);
+
+    auto& close = form->Button4;
+    EXPECT_EQ(close.Caption->FontColor(), static_cast<COLORREF>(0x666633)) << "until the first hover";
+    MoveOnto(*close.Caption);
+    EXPECT_TRUE(close.Hovered());
+    EXPECT_EQ(close.Caption->FontColor(), ui::clBlue);
+    MouseMove(*form, 10, 200);
+    EXPECT_FALSE(close.Hovered());
+    EXPECT_EQ(close.Caption->FontColor(), ui::clBlack);
+    MoveOnto(*form->Button1Label);
+    EXPECT_EQ(form->Button1Label->FontColor(), static_cast<COLORREF>(0x666633)) << "the command links have no hover look";
+    if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
+}
