@@ -6,8 +6,13 @@
 #include <functional>
 #include <vector>
 
+#include "ScanFixtures.h"
+
 #include "base/Text.h"
+#include "registry/Fix.h"
 #include "registry/FoundItems.h"
+#include "registry/ProgramScans.h"
+#include "shell/RegUnit.h"
 #include "registry/Unit2a.h"
 #include "registry/Unit2b.h"
 #include "registry/Unit2c.h"
@@ -296,4 +301,212 @@ TEST_F(CleanerWindow, FixAsksForAScanFirstAndDoesNothingWhileBusy) {
     ClickOn(*W().Button2.A);
     PumpFor(100);
     EXPECT_FALSE(InformationShown());
+}
+
+// ---- With the scan routines over the real registry of the test prefix, and entries of the test's own.
+
+namespace {
+
+std::wstring NoLeadingBackslash(const std::wstring& key) { return key.substr(1); }
+
+}  // namespace
+
+TEST_F(CleanerWindow, EachRowShowsItsCountAsItsPhaseEnds) {
+    const std::wstring u = UniqueName(L"ztwin");
+    scantest::ResetScanState();
+    ScanSharedDlls();
+    const int sharedDllsOfThePrefix = SharedDllCount;
+    Busy = false;
+
+    scantest::Planted planted;
+    const std::wstring dll = L"C:\\" + u + L"\\gone.dll";
+    planted.Dword(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), dll, 1);
+    // An extension key without any value: the classes-root scan counts it for row 3 in row 4's phase.
+    planted.Key(HKEY_CLASSES_ROOT, L"." + u);
+
+    W().Show();
+    int extensionsWhenRow3Ended = -1;
+    WhileBusy([&] {
+        if (extensionsWhenRow3Ended < 0 && W().RowCaption[3]->FontColor() == RunningRowColor)
+            extensionsWhenRow3Ended = ExtensionCount;
+    });
+    ClickOn(*W().Button1.A);
+
+    EXPECT_EQ(W().RowCountLabel[1]->Caption(), base::IntToStr(sharedDllsOfThePrefix + 1) + L" items found");
+    EXPECT_EQ(W().RowCountLabel[2]->Caption(), base::IntToStr(extensionsWhenRow3Ended) + L" items found");
+    EXPECT_EQ(ExtensionCount, extensionsWhenRow3Ended + 1)
+        << "the classes root's item counts for row 3 and in the total, not in row 3's label";
+    EXPECT_EQ(TotalCount, SumOfCounters());
+    const auto ours = scantest::FindingsWith(u);
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(ours[0].Item, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, dll));
+    EXPECT_EQ(ours[1].Item, L"[HKCR]\\." + u);
+    EXPECT_EQ(W().InfoLabel->Caption(), L"That to fix these items please click \"Fix\" button.");
+}
+
+TEST_F(CleanerWindow, StopConfirmedInRow3LeavesTheEarlierResultsAndAWholeScript) {
+    const std::wstring u = UniqueName(L"ztwin");
+    scantest::Planted planted;
+    // Extension keys without subkeys, which the row 3 scan would report, so that its phase has steps.
+    for (int i = 0; i < 3; ++i) planted.Key(HKEY_CURRENT_USER, NoLeadingBackslash(FileExtsKey) + L"\\." + u + base::IntToStr(i));
+    W().Show();
+    bool asked = false;
+    WhileBusy([&] {
+        if (asked || W().RowCaption[2]->FontColor() != RunningRowColor) return;
+        asked = true;
+        AnswerConfirmation(true);
+        ClickOn(*W().Button1.A);
+    });
+    ClickOn(*W().Button1.A);
+    ASSERT_TRUE(asked);
+
+    EXPECT_TRUE(ScanDone);
+    EXPECT_FALSE(Busy);
+    EXPECT_EQ(W().RowCountLabel[0]->Caption(), base::IntToStr(ProgramPathCount) + L" items found");
+    EXPECT_EQ(W().RowCountLabel[1]->Caption(), base::IntToStr(SharedDllCount) + L" items found");
+    for (int row = 3; row <= RowCount; ++row) {
+        EXPECT_EQ(W().RowCountLabel[row - 1]->Caption(), L"0 items found") << "row " << row;
+        EXPECT_EQ(RowItemCount(row), 0) << "row " << row << " tested nothing after the Stop";
+    }
+    for (int i = 0; i < RowCount; ++i) {
+        EXPECT_EQ(W().RowCaption[i]->FontColor(), Grey);
+        EXPECT_EQ(W().RowLink[i]->Caption(), L"Details");
+        EXPECT_TRUE(W().RowLink[i]->Enabled());
+    }
+    EXPECT_EQ(TotalCount, ProgramPathCount + SharedDllCount);
+    EXPECT_EQ(static_cast<int>(scantest::AllFindings().size()), TotalCount) << "each item with its whole block";
+    EXPECT_TRUE(scantest::FindingsWith(u).empty());
+    EXPECT_EQ(W().InfoLabel->Caption(), TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
+                                                        : L"No problems found in your system!");
+}
+
+TEST_F(CleanerWindow, AFixRemovesTheFindingsAndResetsTheWindow) {
+    W().Show();
+    // What the prefix itself holds is excluded, so the fix touches the test's entries only.
+    ClickOn(*W().Button1.A);
+    FoundList.SaveToFile(dir_.Path() + L"Exclusions.txt");
+
+    const std::wstring u = UniqueName(L"ztwin");
+    scantest::Planted planted;
+    const std::wstring dll = L"C:\\" + u + L"\\gone.dll";
+    const std::wstring extKey = NoLeadingBackslash(FileExtsKey) + L"\\." + u;
+    planted.Dword(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), dll, 1);
+    planted.Key(HKEY_CURRENT_USER, extKey);
+    ClickOn(*W().Button1.A);
+    ASSERT_EQ(scantest::FindingsWith(u).size(), 2u);
+
+    bool fixingLook = true, sawFixing = false;
+    WhileBusy([&] {
+        sawFixing = true;
+        fixingLook = fixingLook && W().InfoLabel->Caption() == L"Fixing. Please wait..." &&
+                     W().Button1.Caption->Caption() == L"Scan" && W().RowLink[0]->Caption() == L"Details";
+    });
+    std::wstring result;
+    bool statusShowedResult = false;
+    WhenReady(InformationShown, [&] {
+        result = Unit5a::Form5a->InfoLabel->Caption();
+        statusShowedResult = W().InfoLabel->Caption() == result;
+        ClickOn(*Unit5a::Form5a->Button1.A);
+    });
+    ClickOn(*W().Button2.A);
+    EXPECT_TRUE(sawFixing);
+    EXPECT_TRUE(fixingLook);
+    EXPECT_EQ(result, AllFixedText);
+    EXPECT_TRUE(statusShowedResult) << "the status line shows the result while the message is up";
+    EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), dll));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, extKey));
+
+    for (int i = 0; i < RowCount; ++i) {
+        EXPECT_EQ(W().RowCountLabel[i]->Caption(), L"0 items found");
+        EXPECT_EQ(W().RowLink[i]->Caption(), L"What is this?");
+    }
+    EXPECT_EQ(W().InfoLabel->Caption(), L"Please click \"Scan\" button.");
+    EXPECT_FALSE(ScanDone);
+    EXPECT_FALSE(Busy);
+    EXPECT_EQ(FoundList.Count(), 0);
+
+    std::wstring again;
+    AnswerInformation(again);
+    ClickOn(*W().Button2.A);
+    EXPECT_EQ(again, L"Please click \"Scan\" button.");
+    WhenReady(HintShown, [] { ClickOn(*Unit2c::Form2c->Button1.A); });
+    ClickOn(*W().RowLink[0]);
+}
+
+// The whole scan over what Wine itself wrote into the prefix, plus a few entries of the test's own
+// whose names need escaping. The prefix's registry editor imports the script, aimed at a mirror of
+// every found entry below a scratch key: each entry the script names goes, and what stands beside
+// it stays.
+TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
+    const std::wstring u = UniqueName(L"ztwin");
+    scantest::Planted planted;
+    planted.Dword(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), L"C:\\" + u + L"\\a\"b\\c.dll", 1);
+    planted.String(HKEY_CURRENT_USER, RegUnit::RunKey, L"zt \"q\" \\ " + u, L"\"C:\\" + u + L"\\gone.exe\" /x");
+    planted.String(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps\\.Default\\" + u + L"\\.Current", L"",
+                   L"C:\\" + u + L"\\gone.wav");
+    W().Show();
+    ClickOn(*W().Button1.A);
+    ASSERT_FALSE(Busy);
+    const auto findings = scantest::AllFindings();
+    ASSERT_EQ(scantest::FindingsWith(u).size(), 3u);
+
+    ScratchKey mirror;
+    const std::wstring base = mirror.Path() + L"\\";
+    enum class Kind { Key, Value, DefaultValue };
+    struct Expectation {
+        Kind What;
+        std::wstring Key, Name;
+    };
+    std::vector<Expectation> expected;
+    base::StringList script;
+    script.Add(ScriptHeader);
+    script.Add(L"");
+    for (const auto& finding : findings) {
+        const ParsedItem item = ParseFoundItem(finding.Item);
+        ASSERT_TRUE(item.Valid) << finding.Item;
+        ASSERT_FALSE(finding.Block.empty());
+        const std::wstring key = base + item.RootName + item.KeyPath;
+        if (base::StartsWith(finding.Block[0], L"[-")) {
+            WriteString(HKEY_CURRENT_USER, key + L"\\child", L"v", L"x");
+            expected.push_back({Kind::Key, key, L""});
+        } else if (finding.Block.size() == 2 && finding.Block[1] == L"@=-") {
+            WriteString(HKEY_CURRENT_USER, key, L"", L"x");
+            expected.push_back({Kind::DefaultValue, key, L""});
+        } else {
+            ASSERT_TRUE(item.IsValue) << finding.Item;
+            WriteString(HKEY_CURRENT_USER, key, item.ValueName, L"x");
+            expected.push_back({Kind::Value, key, item.ValueName});
+        }
+        WriteString(HKEY_CURRENT_USER, key, expected.back().Name + L" (keep)", L"x");
+        for (const auto& line : finding.Block) {
+            if (base::StartsWith(line, L"[-"))
+                script.Add(L"[-HKEY_CURRENT_USER\\" + base + line.substr(2));
+            else if (base::StartsWith(line, L"["))
+                script.Add(L"[HKEY_CURRENT_USER\\" + base + line.substr(1));
+            else
+                script.Add(line);
+        }
+        script.Add(L"");
+    }
+    const std::wstring file = dir_.Path() + L"mirror.reg";
+    ASSERT_TRUE(script.SaveToFile(file, base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, false, L"/s " + QuoteArgument(file)));
+
+    auto underDeletedKey = [&](const std::wstring& key) {
+        for (const auto& e : expected)
+            if (e.What == Kind::Key && base::StartsWith(base::UpperAscii(key + L"\\"), base::UpperAscii(e.Key + L"\\")))
+                return true;
+        return false;
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(::testing::PrintToString(e.Key + L" / " + e.Name));
+        switch (e.What) {
+            case Kind::Key: EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, e.Key)); break;
+            case Kind::DefaultValue: EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, e.Key, L"")); break;
+            case Kind::Value: EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, e.Key, e.Name)); break;
+        }
+        if (!underDeletedKey(e.Key)) {
+            EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, e.Key, e.Name + L" (keep)"));
+        }
+    }
 }
