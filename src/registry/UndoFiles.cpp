@@ -13,6 +13,10 @@ namespace Unit2d {
 
 bool UndoBusy = false;
 
+std::function<void(HWND, const std::wstring&)> OpenFolderInShell = [](HWND owner, const std::wstring& folder) {
+    ::ShellExecuteW(owner, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+};
+
 namespace {
 
 bool IsFolder(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -104,7 +108,7 @@ void CleanUndoFolder() {
 
 bool OpenUndoFolder(HWND owner) {
     if (!Unit2a::DirectoryExists(Unit0::DataDir)) return false;
-    ::ShellExecuteW(owner, nullptr, Unit0::DataDir.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (OpenFolderInShell) OpenFolderInShell(owner, Unit0::DataDir);
     return true;
 }
 

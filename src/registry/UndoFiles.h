@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "base/StringList.h"
@@ -44,6 +45,10 @@ bool IsProgramDataFile(const std::wstring& name);
 // Deletes every file of DataDir, one message-loop step per entry; folders stay. In the program
 // folder only the program's own data files go.
 void CleanUndoFolder();
+
+// Opens a folder in the file manager: the shell's default action on it. Tests put a recorder here,
+// so that no file manager opens while they run.
+extern std::function<void(HWND owner, const std::wstring& folder)> OpenFolderInShell;
 
 // Opens DataDir in the file manager; false when it is no existing folder.
 bool OpenUndoFolder(HWND owner);
