@@ -510,3 +510,32 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
         }
     }
 }
+
+TEST_F(CleanerWindow, StopConfirmedDuringAFixRemovesNothing) {
+    ScratchKey scratch;
+    const std::wstring key = L"\\" + scratch.Path() + L"\\dead";
+    CreateKey(HKEY_CURRENT_USER, key.substr(1));
+    W().Show();
+    AppendFinding(ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key), KeyDeletionBlock(HKEY_CURRENT_USER, key));
+    TotalCount = SumOfCounters();
+    ScanDone = true;
+
+    bool asked = false;
+    std::wstring buttonWhileAsked;
+    WhileBusy([&] {
+        if (asked) return;
+        asked = true;
+        buttonWhileAsked = W().Button1.Caption->Caption();
+        AnswerConfirmation(true);
+        ClickOn(*W().Button1.A);
+    });
+    std::wstring result;
+    AnswerInformation(result);
+    ClickOn(*W().Button2.A);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(buttonWhileAsked, L"Scan");
+    EXPECT_EQ(result, FixCancelledText);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
+    EXPECT_FALSE(ScanDone) << "the window is reset as after every fix";
+    EXPECT_FALSE(Busy);
+}
