@@ -70,7 +70,6 @@ void TForm2d::ShowForm() {
     InfoList->Clear();
     base::StringList names;
     ListUndoFiles(names);
-    RefuseCloseAskedWhileBusy();
     for (const auto& name : names) FileBox->AddItem(name);
     if (FileBox->Items().Count() > 0) {
         FileBox->SetItemIndex(0);
@@ -92,12 +91,6 @@ void TForm2d::DisableFileControls() {
     Label3->SetEnabled(false);
 }
 
-void TForm2d::RefuseCloseAskedWhileBusy() {
-    // A modal window only notes a close request and asks CloseForm once the handler at work has
-    // returned, when the folder is no longer busy; a request made during the loop was refused.
-    if (Modal()) ModalResult = ui::mrNone;
-}
-
 void TForm2d::CloseForm(ui::CloseAction& action) {
     if (UndoBusy) action = ui::CloseAction::None;
 }
@@ -116,7 +109,6 @@ void TForm2d::Label3Click() {
     if (!UndoFolderHasEntries()) return;
     if (!Unit5b::AskConfirmation(L"Are you sure you want to clean \"Undo\" folder?")) return;
     CleanUndoFolder();
-    RefuseCloseAskedWhileBusy();
     ShowForm();
     Unit5a::ShowInformation(L"Undo folder has been successfully cleaned!");
 }

@@ -41,7 +41,6 @@ public:
 
 private:
     void DisableFileControls();
-    void RefuseCloseAskedWhileBusy();
     // The hover look of one button, the others back to normal.
     void HoverOnly(const Unit0::ImageButton& button);
 };

@@ -223,8 +223,8 @@ void Form::FocusFirstControl() {
 
 void Form::Close() {
     if (modalLevel_ > 0) {
-        // Judged at the request: a close asked for while a long handler of the form runs (and
-        // refused then) must not go through once the handler has finished.
+        // The close event decides now: a close refused while the form is busy stays refused,
+        // rather than taking effect once the work in hand returns to the modal loop.
         CloseAction action = CloseAction::Hide;
         if (OnClose) OnClose(action);
         if (action == CloseAction::None) return;
@@ -274,6 +274,7 @@ int Form::ShowModal() {
             if (action == CloseAction::None) ModalResult = mrNone;
         }
     }
+    closeApproved_ = false;
     --modalLevel_;
     for (HWND window : disabled.windows)
         if (::IsWindow(window)) ::EnableWindow(window, TRUE);

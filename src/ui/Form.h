@@ -131,7 +131,7 @@ private:
     Control* pressed_ = nullptr;
     Control* hovered_ = nullptr;
     int modalLevel_ = 0;
-    bool closeApproved_ = false;  // Close has already asked the close event during this modal show
+    bool closeApproved_ = false;
     int nextId_ = 100;
     bool releasing_ = false;
     std::wstring hintText_;

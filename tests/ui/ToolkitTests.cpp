@@ -273,3 +273,30 @@ TEST_F(Toolkit, PopupMenuRunsTheChosenItem) {
     tray.HandleCallback(WM_LBUTTONUP);
     EXPECT_EQ(leftClicks, 1);
 }
+
+// A close asked in the middle of long work, while the close event refuses it, stays refused: it
+// does not take effect once the work returns to the modal loop.
+TEST_F(Toolkit, ACloseRefusedDuringWorkStaysRefused) {
+    bool busy = false;
+    form->OnClose = [&](ui::CloseAction& action) {
+        if (busy) action = ui::CloseAction::None;
+    };
+    bool openAfterWork = false;
+    WhenReady([&] { return form->Visible(); },
+              [&] {
+                  busy = true;
+                  ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+                  for (int i = 0; i < 5; ++i) Pump();
+                  busy = false;
+                  openAfterWork = true;
+              });
+    bool stillOpen = false;
+    WhenReady([&] { return openAfterWork; }, [&] {
+        stillOpen = form->Visible();
+        form->Close();
+    });
+    form->ShowModal();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(AllActionsRan());
+    EXPECT_FALSE(form->Visible());
+}
