@@ -45,11 +45,13 @@ const wchar_t* const NoItemsText = L"0 items found";
 const wchar_t* const WhatIsThisText = L"What is this?";
 const wchar_t* const PressScanText = L"Please click \"Scan\" button.";
 
-// The per-user data folder as the cleaner uses it: not created here, and no fallback.
+// The per-user data folder ("" when the shell names no application-data folder). It is not
+// created here, and there is no fallback to the program folder.
 std::wstring UserDataFolder() {
     wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buffer))) buffer[0] = L'\0';
-    return base::IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH)) + L"Zentrova\\";
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buffer))) return std::wstring();
+    const std::wstring folder = base::FromBuffer(buffer, MAX_PATH);
+    return folder.empty() ? folder : base::IncludeTrailingBackslash(folder) + L"Zentrova\\";
 }
 
 // A check of the scan: one message-loop step, then whether the scan goes on.
@@ -126,7 +128,10 @@ TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
 void TForm2a::CreateForm() {
     LoadSkin(*this, WndImage, L"Form2", {Button1, Button2, Button3});
     ProgramDir = base::ExtractFileDir(ui::App().ExeName());
-    DataDir = UserDataFolder();
+    // Without a per-user folder the data folder stays the one the main window chose, rather than
+    // a folder relative to whatever the current folder is.
+    const std::wstring userData = UserDataFolder();
+    if (!userData.empty()) DataDir = userData;
     FoundList.Clear();
     FixList.Clear();
     ExclusionList.Clear();
