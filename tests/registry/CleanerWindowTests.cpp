@@ -163,7 +163,12 @@ TEST_F(CleanerWindow, ScanRunsItsPhasesInOrderAndEndsWithTheResult) {
     W().Show();
     std::vector<int> phases;
     bool busyLook = true;
+    bool looked = !::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0);
     WhileBusy([&] {
+        if (!looked && W().RowCaption[4]->FontColor() == RunningRowColor) {
+            looked = true;
+            PumpFor(4000);
+        }
         for (int i = 0; i < RowCount; ++i)
             if (W().RowCaption[i]->FontColor() == RunningRowColor && (phases.empty() || phases.back() != i + 1))
                 phases.push_back(i + 1);
@@ -191,7 +196,6 @@ TEST_F(CleanerWindow, ScanRunsItsPhasesInOrderAndEndsWithTheResult) {
     }
     EXPECT_EQ(W().InfoLabel->Caption(), TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
                                                         : L"No problems found in your system!");
-    if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
     ASSERT_GE(FixList.Count(), 2);
     EXPECT_EQ(FixList[0], L"Windows Registry Editor Version 5.00");
     EXPECT_EQ(FixList[1], L"");
