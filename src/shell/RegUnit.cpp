@@ -105,9 +105,9 @@ std::wstring NormalizeKeyPath(const std::wstring& key) {
 }
 
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
-    DWORD size = 0;
-    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // Most values fit the first buffer, which saves asking for the size first.
+    DWORD size = 512;
+    for (int attempt = 0; attempt < 5; ++attempt) {
         data.assign(size + sizeof(wchar_t), 0);
         DWORD got = size;
         LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &got);
@@ -127,7 +127,10 @@ HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
                                KEY_QUERY_VALUE};
     for (REGSAM access : attempts) {
         HKEY h = nullptr;
-        if (::RegOpenKeyExW(root, path.c_str(), 0, access | ViewFlag, &h) == ERROR_SUCCESS) return h;
+        LONG rc = ::RegOpenKeyExW(root, path.c_str(), 0, access | ViewFlag, &h);
+        if (rc == ERROR_SUCCESS) return h;
+        // Lesser rights only help where the rights were the reason; a missing key stays missing.
+        if (rc != ERROR_ACCESS_DENIED) break;
     }
     return nullptr;
 }
