@@ -1,0 +1,283 @@
+#include "junk/Unit3.h"
+
+#include "base/Text.h"
+#include "junk/FileScan.h"
+#include "junk/JunkState.h"
+#include "junk/RegValues.h"
+#include "junk/TempFolders.h"
+#include "registry/Unit2b.h"
+#include "registry/Unit2c.h"
+#include "shell/Unit5a.h"
+#include "shell/Unit5b.h"
+#include "ui/Application.h"
+
+namespace Unit3 {
+
+using namespace Unit0;
+
+TForm3* Form3 = nullptr;
+bool CommandRunning = false;
+
+namespace {
+
+const wchar_t* const StopQuestion = L"Are you sure you want to cancel scanning?";
+const wchar_t* const ClickScan = L"Please click \"Scan\" button.";
+const wchar_t* const WhatIsThis = L"What is this?";
+const wchar_t* const FilesHint =
+    L"There are temporary files and Temporary Internet files stored on your PC. These files may be removed.";
+const wchar_t* const ValuesHint =
+    L"Some programs stores temporary values in Windows registry. These links may be removed.";
+
+ui::Label* AddLabel(ui::Form& form, int left, int top, int width, int height, const std::wstring& caption,
+                    bool centred) {
+    ui::Label* label = form.Add<ui::Label>(left, top, width, height);
+    if (centred) {
+        label->SetAutoSize(false);
+        label->TextAlignment = ui::Alignment::Center;
+    }
+    label->SetCaption(caption);
+    return label;
+}
+
+// The caption of a button as the window lays it out: a fixed box with the text centred in it.
+void CentreCaption(const ImageButton& button, int width, int height) {
+    button.Caption->SetAutoSize(false);
+    button.Caption->SetBounds(button.Caption->Left(), button.Caption->Top(), width, height);
+    button.Caption->TextAlignment = ui::Alignment::Center;
+}
+
+}  // namespace
+
+WindowState State() {
+    if (Busy) return ScanDone ? WindowState::Cleaning : WindowState::Scanning;
+    return ScanDone ? WindowState::Scanned : WindowState::Idle;
+}
+
+TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
+    SetCaption(L"Clean your system");
+    Color = SkinKeyColor;
+    Position = ui::FormPosition::MainFormCenter;
+    DefaultFont = MakeFont(L"Arial", 11, false, CaptionGrey);
+
+    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    ActionLabel = AddLabel(*this, 32, 48, 161, 18, L"Clean your system", false);
+    ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
+
+    const ui::Font rowCaption = MakeFont(L"Arial", 12, true, CaptionGrey, true);
+    Label1a = AddLabel(*this, 32, 96, 88, 15, L"Temporary files", false);
+    Label1b = AddLabel(*this, 160, 96, 120, 15, L"0 files found", true);
+    Label1c = AddLabel(*this, 296, 96, 80, 15, WhatIsThis, true);
+    Label2a = AddLabel(*this, 32, 128, 101, 15, L"Temporary values", false);
+    Label2b = AddLabel(*this, 160, 128, 120, 15, L"0 items found", true);
+    Label2c = AddLabel(*this, 296, 128, 80, 15, WhatIsThis, true);
+    for (ui::Label* label : {Label1a, Label1c, Label2a, Label2c}) label->SetFont(rowCaption);
+    for (ui::Label* link : {Label1c, Label2c}) {
+        link->SetCursor(ui::Cursor::HandPoint);
+        link->OnClick = [this, link] { LabelClick(link); };
+    }
+    InfoLabel = AddLabel(*this, 32, 181, 340, 15, ClickScan, true);
+    InfoLabel->SetFont(MakeFont(L"Arial", 12, true, CaptionGrey));
+
+    const ui::Font buttonCaption = MakeFont(L"Verdana", 12, true);
+    Button1 = AddImageButton(*this, 30, 226, L"Scan", 46, 233, buttonCaption, [this] { Button1Click(); },
+                             [this] { Button1MouseMove(); });
+    Button2 = AddImageButton(*this, 152, 226, L"Clean", 168, 233, buttonCaption, [this] { Button2Click(); },
+                             [this] { Button2MouseMove(); });
+    Button3 = AddImageButton(*this, 272, 226, L"Close", 306, 233, buttonCaption, [this] { Button3Click(); },
+                             [this] { Button3MouseMove(); });
+    CentreCaption(Button1, 70, 14);
+    CentreCaption(Button2, 70, 14);
+
+    OnCreate = [this] { CreateForm(); };
+    OnShow = [this] { ShowForm(); };
+    OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
+    OnDestroy = [this] { DestroyForm(); };
+    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    OnNCHitTest = [this](LRESULT& result, int, int y) { WMNCHitTest(result, y); };
+}
+
+void TForm3::CreateForm() {
+    LoadSkin(*this, WndImage, L"Form4", {Button1, Button2, Button3});
+    FolderList.Clear();
+    Env.PathList.Clear();
+    FileList.Clear();
+    ValueList.Clear();
+    Unit3::ShowScanFolder = [this](const std::wstring& folder) {
+        InfoLabel->SetCaption(ui::MinimizePath(folder, InfoLabel->GetFont(), InfoLabel->Width()));
+    };
+    GetTempFolders();
+}
+
+void TForm3::ShowForm() {
+    FileList.Clear();
+    ValueList.Clear();
+    TotalSize = 0;
+    Label1b->SetCaption(L"0 files found");
+    Label1c->SetCaption(WhatIsThis);
+    Label2b->SetCaption(L"0 items found");
+    Label2c->SetCaption(WhatIsThis);
+    InfoLabel->SetCaption(ClickScan);
+    ScanDone = false;
+    Busy = false;
+}
+
+void TForm3::CloseForm(ui::CloseAction& action) {
+    if (Busy) action = ui::CloseAction::None;
+}
+
+void TForm3::DestroyForm() {
+    FolderList.Clear();
+    Env.PathList.Clear();
+    FileList.Clear();
+    ValueList.Clear();
+    Unit3::ShowScanFolder = nullptr;
+    if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+
+void TForm3::WMNCHitTest(LRESULT& result, int screenY) { DragStrip(*this, result, screenY, 40); }
+
+void TForm3::Button1Click() {
+    if (Busy) {
+        // Also while cleaning, where this button still reads "Scan".
+        if (Unit5b::AskConfirmation(StopQuestion)) Busy = false;
+        return;
+    }
+    if (!CommandRunning) Scan();
+}
+
+void TForm3::Button2Click() {
+    switch (State()) {
+        case WindowState::Scanning: return;
+        case WindowState::Cleaning:
+            if (Unit5b::AskConfirmation(StopQuestion)) Busy = false;
+            return;
+        case WindowState::Idle:
+            if (!CommandRunning) Unit5a::ShowInformation(ClickScan);
+            return;
+        case WindowState::Scanned:
+            if (CommandRunning) return;
+            if (FileList.Empty() && ValueList.Empty()) Unit5a::ShowInformation(L"No problems found in your system!");
+            else Clean();
+            return;
+    }
+}
+
+void TForm3::Button3Click() { Close(); }
+
+void TForm3::Scan() {
+    CommandRunning = true;
+    ShowForm();
+    ShowWorking(Button1);
+    Busy = true;
+
+    Label1a->SetFontColor(ui::clPurple);
+    const std::wstring filesFound = ScanFilePhase();
+    Label1a->SetFontColor(CaptionGrey);
+    Label1b->SetCaption(filesFound);
+
+    ui::App().ProcessMessages();
+    if (Busy) {
+        Label2a->SetFontColor(ui::clPurple);
+        // A stop before the machine's walk leaves the row at "0 items found".
+        if (ScanValuePhase()) {
+            Label2a->SetFontColor(CaptionGrey);
+            Label2b->SetCaption(base::IntToStr(ValueList.Count()) + L" items found");
+        }
+    }
+
+    ShowDone(Button1, L"Scan", L"Details");
+    InfoLabel->SetCaption(FileList.Empty() && ValueList.Empty()
+                              ? L"No temporary files and values found in your system."
+                              : L"To clean these items please click \"Clean\" button.");
+    // A stopped scan counts as a scan: its partial lists are what Details shows and Clean removes.
+    ScanDone = true;
+    Busy = false;
+    CommandRunning = false;
+}
+
+void TForm3::Clean() {
+    CommandRunning = true;
+    ShowWorking(Button2);
+    Busy = true;
+
+    Label1a->SetFontColor(ui::clPurple);
+    const int deleted = CleanFilePhase();
+    Label1a->SetFontColor(CaptionGrey);
+    Label1b->SetCaption(FilesCleanedText(deleted));
+
+    int removed = 0;
+    ui::App().ProcessMessages();
+    if (Busy) {
+        Label2a->SetFontColor(ui::clPurple);
+        removed = CleanValuePhase();
+        Label2a->SetFontColor(CaptionGrey);
+        Label2b->SetCaption(base::IntToStr(removed) + L" items cleaned");
+    }
+
+    ShowDone(Button2, L"Clean", WhatIsThis);
+    InfoLabel->SetCaption(ClickScan);
+    Unit5a::ShowInformation(base::IntToStr(deleted + removed) + L" items have been successfully cleaned!");
+    // The lists keep their lines, but a new clean needs a new scan.
+    ScanDone = false;
+    Busy = false;
+    CommandRunning = false;
+}
+
+void TForm3::ShowWorking(const ImageButton& running) {
+    running.Caption->SetCaption(L"Stop");
+    Label1c->SetEnabled(false);
+    Label2c->SetEnabled(false);
+    for (const ImageButton* other : {&Button1, &Button2, &Button3})
+        if (other->Caption != running.Caption) other->Caption->SetFontColor(ui::clGray);
+}
+
+void TForm3::ShowDone(const ImageButton& running, const wchar_t* caption, const wchar_t* linkCaption) {
+    running.Caption->SetCaption(caption);
+    for (const ImageButton* other : {&Button1, &Button2, &Button3})
+        if (other->Caption != running.Caption) other->Caption->SetFontColor(ui::clBlack);
+    Label1a->SetFontColor(CaptionGrey);
+    Label2a->SetFontColor(CaptionGrey);
+    for (ui::Label* link : {Label1c, Label2c}) {
+        link->SetCaption(linkCaption);
+        link->SetEnabled(true);
+    }
+}
+
+void TForm3::LabelClick(ui::Label* sender) {
+    const bool files = sender == Label1c;
+    if (!ScanDone) {
+        Unit2c::ShowCategoryHint((files ? Label1a : Label2a)->Caption(), files ? FilesHint : ValuesHint);
+        return;
+    }
+    if (files) Unit2b::ShowDetailsWindow(FileList, L"No files found.");
+    else Unit2b::ShowDetailsWindow(ValueList, L"No items found.");
+}
+
+void TForm3::Button1MouseMove() {
+    if (State() == WindowState::Cleaning || Button1.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button1);
+}
+
+void TForm3::Button2MouseMove() {
+    if (State() == WindowState::Scanning || Button2.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button2);
+}
+
+void TForm3::Button3MouseMove() {
+    if (Busy || Button3.Hovered()) return;
+    WndImageMouseMove();
+    ShowHover(Button3);
+}
+
+void TForm3::WndImageMouseMove() {
+    ShowNormal(Button1);
+    if (Busy) return;
+    ShowNormal(Button2);
+    ShowNormal(Button3);
+}
+
+}  // namespace Unit3

@@ -1,0 +1,62 @@
+// The junk-file cleaner window "Clean your system": its two rows (temporary files and temporary
+// registry values), the Scan/Stop, Clean/Stop and Close buttons, and the workflow that runs the
+// scan and the clean on the window's thread while the window stays live.
+#pragma once
+
+#include "shell/SkinnedWindow.h"
+
+namespace Unit3 {
+
+// The window's states, from the two flags Busy and ScanDone.
+enum class WindowState { Idle, Scanning, Scanned, Cleaning };
+WindowState State();
+
+// While a command's work is still on the stack. A confirmed Stop clears Busy at once, but the
+// stopped loops keep letting the message loop run until they unwind; meanwhile no new scan or
+// clean may start inside them.
+extern bool CommandRunning;
+
+class TForm3 : public ui::Form {
+public:
+    TForm3();
+
+    ui::Image* WndImage = nullptr;
+    ui::Label* ActionLabel = nullptr;
+    ui::Label* Label1a = nullptr;  // row 1: caption, count, link
+    ui::Label* Label1b = nullptr;
+    ui::Label* Label1c = nullptr;
+    ui::Label* Label2a = nullptr;  // row 2: caption, count, link
+    ui::Label* Label2b = nullptr;
+    ui::Label* Label2c = nullptr;
+    ui::Label* InfoLabel = nullptr;  // the status line
+    Unit0::ImageButton Button1;      // "Scan" / "Stop"
+    Unit0::ImageButton Button2;      // "Clean" / "Stop"
+    Unit0::ImageButton Button3;      // "Close"
+
+    void CreateForm();
+    void ShowForm();
+    void CloseForm(ui::CloseAction& action);
+    void DestroyForm();
+    void FormKeyDown(WORD& key);
+    void WMNCHitTest(LRESULT& result, int screenY);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void LabelClick(ui::Label* sender);
+    void Button1MouseMove();
+    void Button2MouseMove();
+    void Button3MouseMove();
+    void WndImageMouseMove();
+
+private:
+    void Scan();
+    void Clean();
+    // The look while a command runs: the running button reads "Stop", the other two captions are
+    // grey and the links disabled; and back.
+    void ShowWorking(const Unit0::ImageButton& running);
+    void ShowDone(const Unit0::ImageButton& running, const wchar_t* caption, const wchar_t* linkCaption);
+};
+
+extern TForm3* Form3;
+
+}  // namespace Unit3
