@@ -89,6 +89,8 @@ protected:
             if (stopped_ || !Unit3::Busy || !condition()) return;
             stopped_ = true;
             statusAtStop_ = Form3->InfoLabel->Caption();
+            // The window in the middle of its work, to be looked at on request.
+            if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
             WhenReady(ConfirmationShown, [this] {
                 question_ = Form5b->InfoLabel->Caption();
                 ClickOn(*Form5b->Button1.Caption);
