@@ -33,4 +33,5 @@ mkdir -p "$prefix"
 make_prefix "$prefix" "$build_dir"
 log "running the tests"
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" ${ZENTROVA_CTEST_ARGS:-}
+# A hung window test must not hold the run past its limit.
+timeout --kill-after=30s 45m ctest --output-on-failure -j "$(nproc)" ${ZENTROVA_CTEST_ARGS:-}

@@ -61,7 +61,7 @@ TEST_F(DetailsWindows, ListsEveryLineAndEscInTheListCloses) {
     std::wstring shownText;
     WhenReady(DetailsShown, [&] {
         if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
-        listFocused = Form2b->InfoList->Focused();
+        listFocused = FocusedUnlessDeactivated(*Form2b->InfoList);
         shownText = Form2b->InfoList->WindowText();
         PressKey(Form2b->InfoList->Handle(), VK_ESCAPE);
     });

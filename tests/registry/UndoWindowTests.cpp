@@ -128,7 +128,7 @@ TEST_F(UndoWindowTest, ListsTheRegFilesAndShowsTheChosenOne) {
     EXPECT_EQ(form.FileBox->ItemIndex(), 0);
     EXPECT_EQ(Shown(), order[0] == L"other.reg" ? other : undo);
     EXPECT_NE(form.InfoList->WindowText().find(L"Windows Registry Editor Version 5.00"), std::wstring::npos);
-    EXPECT_TRUE(form.InfoList->Focused()) << "the text box is first in the tab order";
+    EXPECT_TRUE(FocusedUnlessDeactivated(*form.InfoList)) << "the text box is first in the tab order";
     EXPECT_EQ(FileControlsEnabled(), All(true));
 
     Choose(1);

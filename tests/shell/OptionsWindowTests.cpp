@@ -163,7 +163,7 @@ TEST_F(OptionsWindow, CloseAndEscWriteNothing) {
     };
     for (const auto& close : closers) {
         Open([&](TForm4& form) {
-            EXPECT_TRUE(form.CheckBox1->Focused()) << "the first box has the focus";
+            EXPECT_TRUE(FocusedUnlessDeactivated(*form.CheckBox1)) << "the first box has the focus";
             form.CheckBox1->SetChecked(false);
             form.CheckBox2->SetChecked(false);
             form.CheckBox3->SetChecked(true);

@@ -73,6 +73,11 @@ bool AllActionsRan() { return Actions().empty(); }
 
 void ClearActions() { Actions().clear(); }
 
+bool FocusedUnlessDeactivated(const ui::WinControl& control) {
+    HWND form = control.Parent() ? control.Parent()->Handle() : nullptr;
+    return control.Focused() || ::GetForegroundWindow() != form;
+}
+
 COLORREF PixelOf(const ui::Form& form, int x, int y) {
     ui::Bitmap picture;
     form.PaintTo(picture);

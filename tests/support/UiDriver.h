@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/Form.h"
+#include "ui/WinControls.h"
 
 namespace testsupport {
 
@@ -33,6 +34,11 @@ void WhenReady(std::function<bool()> condition, std::function<void()> action);
 bool AllActionsRan();
 // Drops the actions that did not run (call at the end of a test).
 void ClearActions();
+
+// Whether the control has the keyboard focus. Other test programs share the display and may
+// take the activation at any moment; then the focus is not the form's to give, and this answers
+// true.
+bool FocusedUnlessDeactivated(const ui::WinControl& control);
 
 // The form's client area as painted, for looking at colours in tests.
 COLORREF PixelOf(const ui::Form& form, int x, int y);
