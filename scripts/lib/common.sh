@@ -47,7 +47,8 @@ pick_arch() {
   fi
 }
 
-# Configures and builds one architecture; extra arguments go to CMake.
+# Configures and builds one architecture; extra arguments go to CMake. With ZENTROVA_TARGETS set
+# (names separated by blanks), only those targets are built.
 build_arch() {
   local arch=$1; shift
   local dir=$ZENTROVA_BUILD_ROOT/$arch
@@ -55,7 +56,9 @@ build_arch() {
     cmake -S "$ZENTROVA_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ZENTROVA_ROOT/cmake/mingw-$arch.cmake" \
       -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory >&2
+  local targets=() target
+  for target in ${ZENTROVA_TARGETS:-}; do targets+=(--target "$target"); done
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory >&2
 }
 
 # Exports the Wine environment for the given architecture and prefix folder.
@@ -99,16 +102,20 @@ sandbox_prefix() {
 }
 
 # Creates (or refreshes) a sandboxed prefix and maps drive T: to the given build folder, so the
-# programs there run under ordinary Windows paths.
+# programs there run under ordinary Windows paths. Without a build folder there is no drive T:.
 make_prefix() {
-  local prefix=$1 tools_dir=$2
+  local prefix=$1 tools_dir=${2:-}
   mkdir -p "$prefix"
   if [ ! -f "$prefix/system.reg" ]; then
     log "creating Wine prefix $prefix"
     "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   fi
   sandbox_prefix "$prefix"
-  ln -sfn "$tools_dir" "$prefix/dosdevices/t:"
+  if [ -n "$tools_dir" ]; then
+    ln -sfn "$tools_dir" "$prefix/dosdevices/t:"
+  else
+    rm -f "$prefix/dosdevices/t:"
+  fi
   # Font names the windows ask for, served by the free metric-compatible fonts.
   cat > "$prefix/drive_c/fonts.reg" <<'REG'
 Windows Registry Editor Version 5.00

@@ -77,14 +77,14 @@ void SetSkinRegion(ui::Form& form, const ui::Bitmap& picture) {
 void ShowHover(const ImageButton& button) {
     button.B->Show();
     button.A->Hide();
-    button.Caption->SetFontColor(ui::clBlue);
+    if (button.Caption) button.Caption->SetFontColor(ui::clBlue);
 }
 
 void ShowNormal(const ImageButton& button, COLORREF captionColor) {
     if (button.A->Visible()) return;
     button.A->Show();
     button.B->Hide();
-    button.Caption->SetFontColor(captionColor);
+    if (button.Caption) button.Caption->SetFontColor(captionColor);
 }
 
 void DragStrip(const ui::Form& form, LRESULT& result, int screenY, int stripHeight) {

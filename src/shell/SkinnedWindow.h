@@ -16,7 +16,7 @@ constexpr COLORREF SkinKeyColor = 0x908C70;
 constexpr COLORREF CaptionGrey = 0x666666;
 
 // The three controls of an image button at one place: B (hover face, hidden at start), A (normal
-// face, above B) and the caption above both.
+// face, above B) and the caption above both. A picture button without a caption has none.
 struct ImageButton {
     ui::Image* A = nullptr;
     ui::Image* B = nullptr;

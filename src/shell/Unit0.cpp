@@ -1,9 +1,84 @@
 #include "shell/Unit0.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "base/Text.h"
+#include "ui/Application.h"
+
 namespace Unit0 {
 
 std::wstring ProgramDir;
 std::wstring DataDir;
+MemoryStatus MemStatus;
+
+namespace {
+
+bool DirectoryExists(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool ForceDirectories(const std::wstring& path) {
+    std::wstring folder = path;
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    if (folder.empty()) return false;
+    if (DirectoryExists(folder)) return true;
+    const std::wstring parent = base::ExtractFileDir(folder);
+    if (!parent.empty() && parent != folder && !ForceDirectories(parent)) return false;
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return DirectoryExists(folder);
+}
+
+std::wstring DataDirFor(const std::wstring& appDataDir, const std::wstring& programDir,
+                        bool (*createFolder)(const std::wstring& path)) {
+    // Without the shell's folder the name alone would be a folder relative to wherever the
+    // program happens to run.
+    if (appDataDir.empty()) return programDir + L"\\";
+    const std::wstring dir = base::IncludeTrailingBackslash(appDataDir) + L"Zentrova\\";
+    if (!createFolder(dir)) return programDir + L"\\";
+    return dir;
+}
+
+void SetProgramFolders() {
+    ProgramDir = base::ExtractFileDir(ui::App().ExeName());
+    wchar_t buffer[MAX_PATH] = {};
+    std::wstring appData;
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+        appData = base::FromBuffer(buffer, MAX_PATH);
+    DataDir = DataDirFor(appData, ProgramDir, ForceDirectories);
+}
+
+std::wstring StartParamOf(const wchar_t* commandLine) {
+    if (!commandLine || !*commandLine) return std::wstring();
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(commandLine, &count);
+    if (!arguments) return std::wstring();
+    std::wstring first = count > 1 ? arguments[1] : L"";
+    ::LocalFree(arguments);
+    return base::UpperAscii(base::Trim(first));
+}
+
+MemoryStatus MemoryStatusOf(uint64_t totalBytes, uint64_t availableBytes) {
+    MemoryStatus status;
+    status.TotalMB = static_cast<uint32_t>(totalBytes / 1048576);
+    // A failed reading reports no memory at all; every figure stays 0 rather than dividing by it.
+    if (status.TotalMB == 0) return status;
+    status.FreeMB = static_cast<uint32_t>(availableBytes / 1048576);
+    status.UsedMB = status.TotalMB - status.FreeMB;
+    status.FreePercent = static_cast<uint32_t>(uint64_t{status.FreeMB} * 100 / status.TotalMB);
+    status.UsedPercent = 100 - status.FreePercent;
+    return status;
+}
+
+void GetMemoryStatus(MemoryStatus& status) {
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    ::GlobalMemoryStatusEx(&memory);
+    status = MemoryStatusOf(memory.ullTotalPhys, memory.ullAvailPhys);
+}
 
 HRGN CreateBitmapRegion(const ui::Bitmap& bitmap, int left, int top, int right, int bottom) {
     ::GdiFlush();

@@ -313,20 +313,25 @@ Control* Form::ControlAt(int x, int y) const {
 }
 
 void Form::Paint(HDC dc, const RECT& area) const {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
+    // Only the invalid part is drawn, into a picture of its size: a window that changes a few
+    // pixels (a moving dot, one label) then costs little to keep up to date.
     base::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
-    base::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width_, height_));
+    base::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
     {
         base::SelectObjectScope select(memory.Get(), bitmap.Get());
-        RECT all{0, 0, width_, height_};
+        ::SetViewportOrgEx(memory.Get(), -area.left, -area.top, nullptr);
+        ::IntersectClipRect(memory.Get(), area.left, area.top, area.right, area.bottom);
         base::UniqueBrush background(::CreateSolidBrush(Color));
-        ::FillRect(memory.Get(), &all, background.Get());
+        ::FillRect(memory.Get(), &area, background.Get());
         for (const auto& control : controls_) {
             if (control->Windowed() || !control->Visible()) continue;
             RECT r = control->BoundsRect(), overlap;
             if (::IntersectRect(&overlap, &r, &area)) control->Paint(memory.Get());
         }
-        ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory.Get(), area.left,
-                 area.top, SRCCOPY);
+        ::SetViewportOrgEx(memory.Get(), 0, 0, nullptr);
+        ::BitBlt(dc, area.left, area.top, width, height, memory.Get(), 0, 0, SRCCOPY);
     }
 }
 

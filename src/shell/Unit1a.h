@@ -1,0 +1,195 @@
+// The main window: the meters (running programs, free memory, processor load), the boosted
+// program, the notification-area icon with its menu, and the hub that opens every tool window.
+// Also the memory optimizer and the foreground-program booster that its two timers drive, with
+// their decisions and formulas as plain functions.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/Handle.h"
+#include "shell/SkinnedWindow.h"
+#include "shell/Unit0.h"
+#include "ui/Form.h"
+#include "ui/Timer.h"
+#include "ui/TrayIcon.h"
+
+namespace Unit1a {
+
+// The program the booster recorded last, with the priority class it had before it was raised.
+struct TLastProcess {
+    uint32_t ProcessID = 0;
+    uint32_t PriorityClass = NORMAL_PRIORITY_CLASS;  // 0 when it could not be read
+    HWND HWnd = nullptr;                             // the last foreground window seen
+    double Time = 0;  // time of day of the last boost, optimisation or postponement
+    std::wstring FName;
+};
+
+// True while a tool window, the "Help file not found!" message or a memory operation runs: the
+// main window's commands and its timers' work wait meanwhile.
+extern bool IsBusy;
+extern UINT RestoreMessage;
+extern UINT CloseMessage;
+// The processor load of the last reading in percent (a negative reading is kept as 1).
+extern int32_t CpuUsage;
+extern uint32_t LastFreePercent;
+extern int32_t TargetFreePercent;
+extern int64_t PrevIdleTime;
+extern int64_t PrevSystemTime;
+extern TLastProcess LastProcess;
+extern int32_t AnimationAngle;
+
+constexpr WPARAM RestoreRequest = 1034;
+constexpr WPARAM CloseRequest = 1134;
+
+// ---------------------------------------------------------------- decisions and formulas
+
+// A 64-bit system time as a double: the high half signed, the low half unsigned.
+double LargeIntegerToDouble(int64_t value);
+// The processor load in percent from the idle time summed over all processors and the time that
+// passed meanwhile (same units): 100 - share x 100 + 0.5 rounded half to even, where share is
+// the idle part of one processor's time (1 when no time passed). May be negative.
+int32_t CpuUsageFrom(double idleDelta, double timeDelta, unsigned processors);
+
+// The automatic optimizer's decision on one tick, after the figures were read: the percentage of
+// physical memory to allocate and free, or none. Records the free percentage it saw in
+// lastFreePercent and, when it postpones the work because of the load, now in lastTime.
+std::optional<int32_t> DecideMemDefrag(const Unit0::MemoryStatus& status, int32_t cpuUsage, bool disabled,
+                                       double now, int32_t targetFreePercent, uint32_t& lastFreePercent,
+                                       double& lastTime);
+// The target after an optimisation reached the given free percentage: it follows upward by any
+// amount and downward by at most 9 points.
+int32_t NextTargetFreePercent(int32_t target, uint32_t reached);
+// Bytes of the block for a share of physical memory.
+uint64_t MemDefragBlockSize(uint32_t totalMB, int32_t percent);
+// Allocates a block, zero-fills every byte and frees it; false when there was no block.
+bool FillAndFreeBlock(uint64_t size);
+
+// The width of the progress bar at a step (0..100) of the manual trim.
+int ProgressWidth(int step);
+// The dot's top-left corner for an angle in degrees, on the circle of radius 44 about (416, 70).
+POINT OrbitPosition(int32_t angle);
+// The tooltip of the notification-area icon.
+std::wstring TrayHint(const std::wstring& path, uint32_t freePercent);
+
+// ---------------------------------------------------------------- thin system routines
+
+// Sets a process's priority class; false when the process cannot be opened or changed.
+bool SetPriorityOf(DWORD processId, DWORD priorityClass);
+// A process's priority class; 0 when it cannot be read.
+DWORD PriorityClassOf(DWORD processId);
+// The full path of a process's program file; empty when it cannot be read.
+std::wstring ProcessFilePath(DWORD processId);
+// Logical processors of the machine (at least 1).
+unsigned ProcessorCount();
+
+// ---------------------------------------------------------------- the window
+
+class TForm1a : public ui::Form {
+public:
+    TForm1a();
+    ~TForm1a() override;
+
+    ui::Image* WndImage = nullptr;
+    ui::Image* LogoImage = nullptr;
+    Unit0::ImageButton TopButton1;  // "About"
+    Unit0::ImageButton TopButton2;  // "Help"
+    Unit0::ImageButton TopButton3;  // "Options"
+    ui::Label* CopyrightLabel = nullptr;
+    ui::Label* AdsLabel1 = nullptr;
+    ui::Label* AdsLabel3 = nullptr;
+    ui::Image* IconImage = nullptr;
+    ui::Label* InfoLabel1b = nullptr;
+    ui::Label* InfoLabel1a = nullptr;
+    ui::Label* InfoLabel2a = nullptr;
+    ui::Label* InfoLabel2b = nullptr;
+    ui::Label* InfoLabel2c = nullptr;
+    ui::Label* InfoLabel3a = nullptr;
+    ui::Label* InfoLabel3b = nullptr;
+    ui::Label* InfoLabel4a = nullptr;
+    ui::Label* InfoLabel4b = nullptr;
+    ui::Image* Animation = nullptr;
+    ui::Image* ProgressBar = nullptr;
+    Unit0::ImageButton Circle;   // CircleA, CircleB; the percentage on it keeps its colour
+    Unit0::ImageButton Button1;  // "Close"
+    Unit0::ImageButton Button2;  // "Minimize"
+    ui::PopupMenu PopupMenu1;
+    ui::Timer ProcessTimer;
+    ui::Timer MemTimer;
+    ui::TrayIcon TrayIcon;
+
+    void CreateForm();
+    void ShowForm();
+    void CloseForm(ui::CloseAction& action);
+    void FormKeyDown(WORD& key);
+    void WMNCHitTest(LRESULT& result, int screenX, int screenY);
+    void MessageEvents(MSG& msg, bool& handled);
+
+    void InfoLabel1aClick();
+    void TopButton1Click();
+    void TopButton2Click();
+    void TopButton3Click();
+    void MenuItem1Click();
+    void MenuItem2Click();
+    void MenuItem3Click();
+    void Button1Click();
+    void Button2Click();
+    void AdsLabel3Click();
+    void IconClick();
+    void TrayMouseMove();
+
+    void WndImageMouseMove();
+    void TopButton1MouseMove();
+    void TopButton2MouseMove();
+    void TopButton3MouseMove();
+    void Button1MouseMove();
+    void Button2MouseMove();
+    void CircleMouseMove();
+
+    int32_t GetCpuUsage();
+    int32_t GetProcessList();
+    void MemTimerEvent();
+    void MemDefrag(int32_t percent);
+    void InfoLabel3bClick();
+
+    void ProcessTimerEvent();
+    void ReturnLastPriority();
+    base::UniqueIcon GetFileIcon(const std::wstring& path);
+
+private:
+    // Shows the hover look of a pair unless it shows it already, the others back to normal first.
+    void HoverMouseMove(const Unit0::ImageButton& button);
+    void SetTrimCursors(ui::Cursor cursor);
+};
+
+extern TForm1a* Form1a;
+
+// The text of the help file's absence and of the close question.
+inline const wchar_t* const HelpNotFoundText = L"Help file not found!";
+inline const wchar_t* const UnloadQuestion = L"Are you sure you want to unload the program?";
+inline const wchar_t* const DownloadAddress = L"https://www.kestrilon.example/download/brightfoldsetup.exe";
+
+// Opens a tool window: unless the main window is busy, creates the window with no owner into
+// var, shows it modally with the main window busy meanwhile, and releases it. var is cleared
+// when the released window is destroyed.
+template <class T>
+void ShowToolWindow(T*& var) {
+    if (IsBusy) return;
+    IsBusy = true;
+    T* window = ui::MakeForm<T>();
+    var = window;
+    auto onDestroy = window->OnDestroy;
+    T** slot = &var;
+    window->OnDestroy = [slot, window, onDestroy] {
+        if (onDestroy) onDestroy();
+        if (*slot == window) *slot = nullptr;
+    };
+    window->ShowModal();
+    window->Release();
+    IsBusy = false;
+}
+
+}  // namespace Unit1a

@@ -1,0 +1,507 @@
+// The main window in-process: start-up, the busy flag that pauses its commands and timers, tool
+// windows one at a time, the close question, the second start's requests, help, the drag area,
+// the hover looks, the manual trim, the memory optimizer's real allocation, the booster and the
+// notification-area icon.
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Text.h"
+#include "shell/RegUnit.h"
+#include "shell/Unit0.h"
+#include "shell/Unit1a.h"
+#include "shell/Unit5a.h"
+#include "shell/Unit5b.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+#include "ui/Application.h"
+
+using namespace testsupport;
+using namespace Unit1a;
+using Unit5a::Form5a;
+using Unit5b::Form5b;
+
+namespace {
+
+bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
+bool InformationShown() { return Form5a && Form5a->Visible(); }
+
+// A stand-in for the tool windows the hub opens.
+class ToolForm : public ui::Form {
+public:
+    ToolForm() : ui::Form(L"TZentrovaTestTool", 200, 100) {
+        SetCaption(L"Tool");
+        OnKeyDown = [this](WORD& key) {
+            if (key == VK_ESCAPE) Close();
+        };
+        OnDestroy = [] { ++Destroyed; };
+    }
+    static int Destroyed;
+};
+int ToolForm::Destroyed = 0;
+
+ToolForm* ToolWindow = nullptr;
+ToolForm* OtherToolWindow = nullptr;
+
+std::wstring ProgramBeside(const wchar_t* name) {
+    return base::ExtractFileDir(ui::App().ExeName()) + L"\\" + name;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::App().SetTitle(L"Zentrova");
+        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
+        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        form = ui::MakeForm<TForm1a>();
+        Form1a = form;
+        // The tests run the timers' work themselves.
+        form->ProcessTimer.SetEnabled(false);
+        form->MemTimer.SetEnabled(false);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(AllActionsRan());
+        ClearActions();
+        IsBusy = false;
+        ui::App().OnProcessMessages = nullptr;
+        form->Free();
+        SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
+    }
+
+    // Posts a registered request to the main window and lets the loop take it.
+    void Post(UINT message, WPARAM wParam) {
+        ::PostMessageW(form->Handle(), message, wParam, 0);
+        Pump();
+    }
+
+    TForm1a* form = nullptr;
+    const DWORD self = ::GetCurrentProcessId();
+};
+
+}  // namespace
+
+TEST(MainWindowStart, WritesMissingDefaultsAndHonoursShowMinimized) {
+    ui::App().SetTitle(L"Zentrova");
+    testsupport::DeleteKeyTree(HKEY_CURRENT_USER, RegUnit::SettingsKey);
+    TForm1a* form = ui::MakeForm<TForm1a>();
+    for (const wchar_t* value : {RegUnit::ShowMinimizedValue, RegUnit::DisableMemoryManagementValue}) {
+        EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, RegUnit::SettingsKey, value)) << value;
+        EXPECT_FALSE(RegUnit::RegReadBool(HKEY_CURRENT_USER, RegUnit::SettingsKey, value)) << value;
+    }
+    EXPECT_TRUE(ui::App().ShowMainForm);
+    EXPECT_TRUE(form->ProcessTimer.Enabled());
+    EXPECT_EQ(form->ProcessTimer.Interval(), 500u);
+    EXPECT_TRUE(form->MemTimer.Enabled());
+    EXPECT_EQ(form->MemTimer.Interval(), 4000u);
+    form->Free();
+
+    // Present values stay as they are; "ShowMinimized" keeps the window from showing at start.
+    testsupport::WriteDword(HKEY_CURRENT_USER, RegUnit::SettingsKey, RegUnit::ShowMinimizedValue, 1);
+    testsupport::WriteDword(HKEY_CURRENT_USER, RegUnit::SettingsKey, RegUnit::DisableMemoryManagementValue, 1);
+    form = ui::MakeForm<TForm1a>();
+    EXPECT_FALSE(ui::App().ShowMainForm);
+    EXPECT_TRUE(form->TrayIcon.Visible());
+    EXPECT_TRUE(RegUnit::RegReadBool(HKEY_CURRENT_USER, RegUnit::SettingsKey, RegUnit::DisableMemoryManagementValue));
+    form->Free();
+    ui::App().ShowMainForm = true;
+    testsupport::DeleteKeyTree(HKEY_CURRENT_USER, RegUnit::SettingsKey);
+}
+
+TEST_F(MainWindow, CreationSetsFoldersMessagesAndTheFirstReading) {
+    EXPECT_EQ(Unit0::ProgramDir, base::ExtractFileDir(ui::App().ExeName()));
+    EXPECT_TRUE(base::EndsWith(Unit0::DataDir, L"\\Zentrova\\")) << Unit0::DataDir;
+    EXPECT_NE(::GetFileAttributesW(Unit0::DataDir.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RestoreMessage, ::RegisterWindowMessageW(L"ZTRRestore"));
+    EXPECT_EQ(CloseMessage, ::RegisterWindowMessageW(L"ZTRClose"));
+    EXPECT_NE(RestoreMessage, CloseMessage);
+
+    EXPECT_GT(std::stoi(form->InfoLabel1b->Caption()), 0) << "running processes";
+    EXPECT_EQ(form->InfoLabel3b->Caption(), base::IntToStr(Unit0::MemStatus.FreePercent));
+    EXPECT_EQ(form->InfoLabel4b->Caption(), L"0") << "the first processor reading has nothing to compare with";
+    EXPECT_EQ(TargetFreePercent, 50);
+    EXPECT_EQ(LastProcess.ProcessID, 0u);
+    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS));
+    EXPECT_LT(base::SecondsBetween(LastProcess.Time, base::TimeOfDayNow()), 5);
+    EXPECT_TRUE(form->TrayIcon.Visible());
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Zentrova");
+
+    // The outline is cut from the background picture when the window shows.
+    form->Show();
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(form->Handle(), region), ERROR);
+    EXPECT_FALSE(::PtInRegion(region, 0, 0));
+    EXPECT_TRUE(::PtInRegion(region, 250, 200));
+    ::DeleteObject(region);
+    if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
+}
+
+TEST_F(MainWindow, ProcessorLoadOfOneBusyProcessorIsPositive) {
+    // One processor kept busy: whatever their number, the load lies between 1 and 100. Reading
+    // the summed idle time as one processor's would make it negative on a machine with several.
+    const DWORD end = ::GetTickCount() + 400;
+    volatile unsigned spin = 0;
+    while (static_cast<int>(end - ::GetTickCount()) > 0) spin = spin + 1;
+    const int32_t load = form->GetCpuUsage();
+    EXPECT_GE(load, 1);
+    EXPECT_LE(load, 100);
+}
+
+TEST_F(MainWindow, ShowToolWindowOpensOneWindowAtATime) {
+    form->Show();
+    IsBusy = true;
+    ShowToolWindow(ToolWindow);
+    EXPECT_EQ(ToolWindow, nullptr) << "refused while busy";
+    IsBusy = false;
+
+    bool busyInside = false, mainDisabled = false, mainStayed = false;
+    WhenReady([] { return ToolWindow && ToolWindow->Visible(); }, [&] {
+        busyInside = IsBusy;
+        mainDisabled = !::IsWindowEnabled(form->Handle());
+        ShowToolWindow(OtherToolWindow);
+        // The close request of a second start is refused while a tool window is open.
+        Post(CloseMessage, CloseRequest);
+        mainStayed = form->Visible();
+        PressKey(ToolWindow->Handle(), VK_ESCAPE);
+    });
+    const int destroyed = ToolForm::Destroyed;
+    ShowToolWindow(ToolWindow);
+    EXPECT_TRUE(busyInside);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_EQ(OtherToolWindow, nullptr) << "a second tool window while one is open";
+    EXPECT_TRUE(mainStayed);
+    EXPECT_FALSE(IsBusy);
+    EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+    Pump();
+    EXPECT_EQ(ToolForm::Destroyed, destroyed + 1) << "released and destroyed when the loop ran";
+    EXPECT_EQ(ToolWindow, nullptr);
+}
+
+TEST_F(MainWindow, WhileBusyTheCommandsAndTheTimersWorkWait) {
+    form->Show();
+    IsBusy = true;
+    bool asked = false;
+    WhenReady(ConfirmationShown, [&] {
+        asked = true;
+        ClickOn(*Form5b->Button2.A);
+    });
+    form->Button1Click();
+    PressKey(form->Handle(), VK_ESCAPE);
+    form->PopupMenu1.Choose(L"Close");
+    form->Button2Click();
+    form->InfoLabel3bClick();
+    form->InfoLabel3b->SetCaption(L"x");
+    form->MemTimerEvent();
+    LastProcess.HWnd = nullptr;
+    form->ProcessTimerEvent();
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_FALSE(form->ProgressBar->Visible()) << "no trim";
+    EXPECT_EQ(form->InfoLabel3b->Caption(), L"x") << "no reading";
+    EXPECT_EQ(LastProcess.HWnd, nullptr) << "no boost";
+    EXPECT_NE(form->Animation->Left(), 374) << "the dot moved";
+    ClearActions();
+}
+
+TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
+    form->Show();
+    LastProcess.ProcessID = self;
+    LastProcess.PriorityClass = BELOW_NORMAL_PRIORITY_CLASS;
+    std::wstring question;
+    WhenReady(ConfirmationShown, [&] {
+        question = Form5b->InfoLabel->Caption();
+        ClickOn(*Form5b->Button2.Caption);
+    });
+    ClickOn(*form->Button1.Caption);
+    EXPECT_EQ(question, L"Are you sure you want to unload the program?");
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+
+    WhenReady(ConfirmationShown, [] { PressKey(Form5b->Handle(), VK_ESCAPE); });
+    form->PopupMenu1.Choose(L"Close");
+    EXPECT_TRUE(form->Visible());
+
+    // "Yes" closes, and the boosted program gets its class back.
+    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    PressKey(form->Handle(), VK_ESCAPE);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+}
+
+TEST_F(MainWindow, RequestsOfASecondStart) {
+    form->Show();
+    Post(CloseMessage, RestoreRequest);
+    Post(RestoreMessage, CloseRequest);
+    Post(RestoreMessage, RestoreRequest);
+    EXPECT_TRUE(form->Visible()) << "only the close request with its own wParam closes";
+
+    // A window hidden by "Minimize" stays hidden on the restore request.
+    form->Button2Click();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(form->TrayIcon.Visible());
+    Post(RestoreMessage, RestoreRequest);
+    EXPECT_FALSE(form->Visible());
+
+    // The close request asks nothing.
+    form->Show();
+    bool asked = false;
+    WhenReady(ConfirmationShown, [&] {
+        asked = true;
+        ClickOn(*Form5b->Button2.A);
+    });
+    Post(CloseMessage, CloseRequest);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(asked);
+    ClearActions();
+}
+
+TEST_F(MainWindow, HelpWithoutItsFileSaysSoWhileTheMetersWait) {
+    ASSERT_EQ(::GetFileAttributesW((Unit0::ProgramDir + L"\\Zentrova.chm").c_str()), INVALID_FILE_ATTRIBUTES);
+    form->Show();
+    std::wstring text, captionAfterTick;
+    bool busyWhileShown = false;
+    WhenReady(InformationShown, [&] {
+        text = Form5a->InfoLabel->Caption();
+        busyWhileShown = IsBusy;
+        form->InfoLabel4b->SetCaption(L"x");
+        form->MemTimerEvent();
+        captionAfterTick = form->InfoLabel4b->Caption();
+        ClickOn(*Form5a->Button1.A);
+    });
+    PressKey(form->Handle(), VK_F1);
+    EXPECT_EQ(text, L"Help file not found!");
+    EXPECT_TRUE(busyWhileShown);
+    EXPECT_EQ(captionAfterTick, L"x");
+    EXPECT_FALSE(IsBusy);
+
+    // Help in the middle of the manual trim leaves the trim's flag set.
+    IsBusy = true;
+    WhenReady(InformationShown, [] { ClickOn(*Form5a->Button1.A); });
+    form->TopButton2Click();
+    EXPECT_TRUE(IsBusy);
+}
+
+TEST_F(MainWindow, TheTopLeftRectangleDragsTheWindow) {
+    form->Show();
+    const int left = form->Left(), top = form->Top();
+    auto hitTest = [&](int x, int y) {
+        return ::SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(left + x, top + y));
+    };
+    EXPECT_EQ(hitTest(0, 0), HTCAPTION);
+    EXPECT_EQ(hitTest(416, 87), HTCAPTION);
+    EXPECT_EQ(hitTest(417, 87), HTCLIENT);
+    EXPECT_EQ(hitTest(416, 88), HTCLIENT);
+    EXPECT_EQ(hitTest(437, 15), HTCLIENT) << "the top buttons";
+}
+
+TEST_F(MainWindow, HoverLooksAndTheirPauseWhileBusy) {
+    form->Show();
+    auto background = [&] { MouseMove(*form, 250, 398); };
+    const Unit0::ImageButton* pairs[] = {&form->TopButton1, &form->TopButton2, &form->TopButton3,
+                                         &form->Button1,    &form->Button2,    &form->Circle};
+    const Unit0::ImageButton* previous = nullptr;
+    for (const Unit0::ImageButton* pair : pairs) {
+        MoveOnto(*pair->A);
+        EXPECT_TRUE(pair->Hovered());
+        if (previous) EXPECT_FALSE(previous->Hovered()) << "one pair at a time";
+        previous = pair;
+    }
+    MoveOnto(*form->InfoLabel3b);
+    EXPECT_TRUE(form->Circle.Hovered());
+    EXPECT_EQ(form->InfoLabel3b->FontColor(), RGB(255, 255, 0)) << "the percentage keeps its yellow";
+    MoveOnto(*form->Button1.Caption);
+    EXPECT_EQ(form->Button1.Caption->FontColor(), ui::clBlue);
+    MoveOnto(*form->Button2.B);
+    EXPECT_EQ(form->Button2.Caption->FontColor(), ui::clBlue);
+    EXPECT_EQ(form->Button1.Caption->FontColor(), ui::clBlack);
+
+    // Busy: "Minimize" and the circle keep whatever look they have.
+    IsBusy = true;
+    background();
+    EXPECT_TRUE(form->Button2.Hovered());
+    MoveOnto(*form->Button1.A);
+    EXPECT_TRUE(form->Button1.Hovered());
+    EXPECT_TRUE(form->Button2.Hovered());
+    IsBusy = false;
+    background();
+    EXPECT_FALSE(form->Button2.Hovered());
+    EXPECT_EQ(form->Button2.Caption->FontColor(), ui::clBlack);
+    IsBusy = true;
+    MoveOnto(*form->Button2.A);
+    MoveOnto(*form->Circle.A);
+    EXPECT_FALSE(form->Button2.Hovered());
+    EXPECT_FALSE(form->Circle.Hovered());
+    MoveOnto(*form->TopButton2.A);
+    EXPECT_TRUE(form->TopButton2.Hovered());
+    background();
+    EXPECT_FALSE(form->TopButton2.Hovered());
+}
+
+TEST_F(MainWindow, ManualTrimRunsItsBarToTheEndWhileEverythingWaits) {
+    form->Show();
+    std::vector<int> widths;
+    std::vector<bool> busy;
+    bool hourglass = false;
+    ui::App().OnProcessMessages = [&] {
+        widths.push_back(form->ProgressBar->Visible() ? form->ProgressBar->Width() : -1);
+        busy.push_back(IsBusy);
+        if (widths.size() == 50) {
+            hourglass = form->GetCursor() == ui::Cursor::HourGlass &&
+                        form->Circle.A->GetCursor() == ui::Cursor::HourGlass &&
+                        form->TopButton3.B->GetCursor() == ui::Cursor::HourGlass &&
+                        form->InfoLabel1a->GetCursor() == ui::Cursor::HourGlass;
+            form->InfoLabel3bClick();
+            form->Button2Click();
+        }
+    };
+    ClickOn(*form->InfoLabel3b);
+    ui::App().OnProcessMessages = nullptr;
+
+    ASSERT_EQ(widths.size(), 103u) << "one loop run before, 101 steps, one after; no second trim";
+    EXPECT_EQ(widths[0], 0);
+    EXPECT_FALSE(busy[0]);
+    for (int step = 0; step <= 100; ++step) {
+        EXPECT_EQ(widths[step + 1], ProgressWidth(step)) << step;
+        EXPECT_TRUE(busy[step + 1]) << step;
+    }
+    EXPECT_EQ(widths[102], -1) << "the bar is hidden before the last loop run";
+    EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(form->Visible()) << "\"Minimize\" waited";
+    EXPECT_FALSE(IsBusy);
+    EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
+    EXPECT_EQ(form->Circle.A->GetCursor(), ui::Cursor::HandPoint);
+    EXPECT_EQ(form->Button2.Caption->GetCursor(), ui::Cursor::HandPoint);
+}
+
+TEST_F(MainWindow, MemDefragFillsAndFreesItsBlock) {
+    SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
+    PROCESS_MEMORY_COUNTERS before{};
+    ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof before));
+    // 50 % of a 128 MB machine: a 64 MB block, written to the last byte.
+    Unit0::MemStatus.TotalMB = 128;
+    TargetFreePercent = 50;
+    LastProcess.Time = 0;
+    std::vector<bool> busy;
+    std::vector<ui::Cursor> cursors;
+    ui::App().OnProcessMessages = [&] {
+        busy.push_back(IsBusy);
+        cursors.push_back(form->GetCursor());
+    };
+    form->MemDefrag(50);
+    ui::App().OnProcessMessages = nullptr;
+
+    PROCESS_MEMORY_COUNTERS after{};
+    ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof after));
+    EXPECT_GE(after.PeakWorkingSetSize, before.WorkingSetSize + 48 * 1048576);
+    EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 32 * 1048576) << "the block is freed";
+    EXPECT_EQ(busy, (std::vector<bool>{false, true}));
+    EXPECT_EQ(cursors, (std::vector<ui::Cursor>{ui::Cursor::HourGlass, ui::Cursor::Default}));
+    EXPECT_GT(Unit0::MemStatus.TotalMB, 128u) << "read again";
+    EXPECT_EQ(LastFreePercent, Unit0::MemStatus.FreePercent);
+    EXPECT_EQ(TargetFreePercent, NextTargetFreePercent(50, Unit0::MemStatus.FreePercent));
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "always normal afterwards";
+    EXPECT_LT(base::SecondsBetween(LastProcess.Time, base::TimeOfDayNow()), 5);
+    EXPECT_FALSE(IsBusy);
+
+    IsBusy = true;
+    LastProcess.Time = 0;
+    form->MemDefrag(50);
+    EXPECT_EQ(LastProcess.Time, 0.0) << "nothing while busy";
+}
+
+TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
+    form->Show();
+    Pump();
+    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
+    LastProcess = TLastProcess{};
+    CpuUsage = 10;
+    form->ProcessTimerEvent();
+    EXPECT_EQ(LastProcess.ProcessID, self);
+    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_TRUE(base::SameText(LastProcess.FName, ui::App().ExeName())) << LastProcess.FName;
+    EXPECT_TRUE(base::EndsWith(form->InfoLabel2b->Caption(), L".exe")) << form->InfoLabel2b->Caption();
+    EXPECT_EQ(form->InfoLabel2c->Caption(), L"Zentrova");
+    EXPECT_FALSE(form->IconImage->Picture().Empty());
+
+    // Another window of the same program only becomes the window seen.
+    ToolForm* other = ui::MakeForm<ToolForm>();
+    other->Show();
+    Pump();
+    ASSERT_EQ(::GetForegroundWindow(), other->Handle());
+    form->ProcessTimerEvent();
+    EXPECT_EQ(LastProcess.HWnd, other->Handle());
+    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
+    other->Free();
+
+    form->ReturnLastPriority();
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+}
+
+TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
+    SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION started{};
+    // Without a console of its own: a console host would keep the test's output open.
+    std::wstring commandLine = L"\"" + ProgramBeside(L"zt_sleeper.exe") + L"\" 60";
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                 nullptr, &startup, &started));
+    base::UniqueKernel process(started.hProcess), thread(started.hThread);
+
+    LastProcess = TLastProcess{};
+    LastProcess.ProcessID = started.dwProcessId;
+    LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
+    form->InfoLabel2b->SetCaption(L"previous");
+    CpuUsage = 90;
+    form->Show();
+    Pump();
+    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    form->ProcessTimerEvent();
+    EXPECT_EQ(PriorityClassOf(started.dwProcessId), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
+        << "the program before got its class back";
+    EXPECT_EQ(LastProcess.ProcessID, self);
+    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS)) << "its own class";
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "not raised";
+    EXPECT_EQ(form->InfoLabel2b->Caption(), L"previous");
+    ::TerminateProcess(process.Get(), 0);
+    ::WaitForSingleObject(process.Get(), 5000);
+}
+
+TEST_F(MainWindow, TheDotCirclesEvenWhileBusy) {
+    IsBusy = true;
+    form->ProcessTimerEvent();
+    EXPECT_EQ(AnimationAngle, -20);
+    EXPECT_EQ(form->Animation->Left(), 401);
+    EXPECT_EQ(form->Animation->Top(), 111);
+    for (int tick = 2; tick <= 17; ++tick) form->ProcessTimerEvent();
+    EXPECT_EQ(AnimationAngle, -340);
+    form->ProcessTimerEvent();
+    EXPECT_EQ(AnimationAngle, 0);
+    EXPECT_EQ(form->Animation->Left(), 416);
+    EXPECT_EQ(form->Animation->Top(), 114);
+}
+
+TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
+    std::vector<std::wstring> captions;
+    for (const auto& item : form->PopupMenu1.Items) captions.push_back(item.Caption);
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Fix registry problems", L"Clean your system", L"-",
+                                                   L"Undo manager", L"Options", L"-", L"Close"}));
+
+    form->Show();
+    form->Button2Click();
+    EXPECT_FALSE(form->Visible());
+    form->SetLeft(3);
+    form->TrayIcon.HandleCallback(WM_LBUTTONUP);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->Left(), (::GetSystemMetrics(SM_CXSCREEN) - 500) / 2);
+    EXPECT_EQ(form->Top(), (::GetSystemMetrics(SM_CYSCREEN) - 410) / 2);
+
+    LastProcess.FName = L"C:\\Tools\\edit.exe";
+    Unit0::MemStatus.FreePercent = 42;
+    form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
+}
