@@ -11,9 +11,15 @@
 #include <cstring>
 
 #include "base/Text.h"
+#include "junk/Unit3.h"
+#include "registry/Unit2a.h"
+#include "registry/Unit2d.h"
 #include "shell/RegUnit.h"
+#include "shell/Unit1b.h"
+#include "shell/Unit4.h"
 #include "shell/Unit5a.h"
 #include "shell/Unit5b.h"
+#include "shell/Unit6a.h"
 #include "ui/Application.h"
 
 namespace Unit1a {
@@ -358,12 +364,12 @@ void TForm1a::MessageEvents(MSG& msg, bool&) {
 }
 
 // The tool-window commands: each opens its window with ShowToolWindow.
-void TForm1a::InfoLabel1aClick() {}
-void TForm1a::TopButton1Click() {}
-void TForm1a::TopButton3Click() {}
-void TForm1a::MenuItem1Click() {}
-void TForm1a::MenuItem2Click() {}
-void TForm1a::MenuItem3Click() {}
+void TForm1a::InfoLabel1aClick() { ShowToolWindow(Unit1b::Form1b); }
+void TForm1a::TopButton1Click() { ShowToolWindow(Unit6a::Form6a); }
+void TForm1a::TopButton3Click() { ShowToolWindow(Unit4::Form4); }
+void TForm1a::MenuItem1Click() { ShowToolWindow(Unit2a::Form2a); }
+void TForm1a::MenuItem2Click() { ShowToolWindow(Unit3::Form3); }
+void TForm1a::MenuItem3Click() { ShowToolWindow(Unit2d::Form2d); }
 
 void TForm1a::TopButton2Click() {
     const std::wstring path = ProgramDir + L"\\Zentrova.chm";

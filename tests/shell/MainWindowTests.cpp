@@ -306,7 +306,9 @@ TEST_F(MainWindow, HoverLooksAndTheirPauseWhileBusy) {
     for (const Unit0::ImageButton* pair : pairs) {
         MoveOnto(*pair->A);
         EXPECT_TRUE(pair->Hovered());
-        if (previous) EXPECT_FALSE(previous->Hovered()) << "one pair at a time";
+        if (previous) {
+            EXPECT_FALSE(previous->Hovered()) << "one pair at a time";
+        }
         previous = pair;
     }
     MoveOnto(*form->InfoLabel3b);
@@ -444,7 +446,8 @@ TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
 
 TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
     SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // Without a console of its own: a console host would keep the test's output open.
     std::wstring commandLine = L"\"" + ProgramBeside(L"zt_sleeper.exe") + L"\" 60";
