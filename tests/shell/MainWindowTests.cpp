@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -507,4 +508,42 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     Unit0::MemStatus.FreePercent = 42;
     form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
     EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
+}
+
+// Each command of the hub opens its own tool window modally, with the hub busy meanwhile.
+TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {
+    const struct {
+        const wchar_t* windowClass;
+        std::function<void()> command;
+    } commands[] = {
+        {L"TForm1b", [this] { ClickOn(*form->InfoLabel1a); }},
+        {L"TForm6a", [this] { ClickOn(*form->TopButton1.A); }},
+        {L"TForm4", [this] { ClickOn(*form->TopButton3.A); }},
+        {L"TForm4", [this] { form->PopupMenu1.Choose(L"Options"); }},
+        {L"TForm2a", [this] { form->PopupMenu1.Choose(L"Fix registry problems"); }},
+        {L"TForm3", [this] { form->PopupMenu1.Choose(L"Clean your system"); }},
+        {L"TForm2d", [this] { form->PopupMenu1.Choose(L"Undo manager"); }},
+    };
+    form->Show();
+    for (const auto& c : commands) {
+        SCOPED_TRACE(testing::Message() << std::string(c.windowClass, c.windowClass + wcslen(c.windowClass)));
+        bool seen = false, busyMeanwhile = false;
+        const std::wstring windowClass = c.windowClass;
+        WhenReady(
+            [windowClass] {
+                HWND window = ::FindWindowW(windowClass.c_str(), nullptr);
+                return window && ::IsWindowVisible(window);
+            },
+            [&] {
+                seen = true;
+                busyMeanwhile = IsBusy;
+                ::PostMessageW(::FindWindowW(windowClass.c_str(), nullptr), WM_CLOSE, 0, 0);
+            });
+        c.command();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(busyMeanwhile);
+        EXPECT_FALSE(IsBusy);
+        Pump();
+        EXPECT_EQ(::FindWindowW(c.windowClass, nullptr), nullptr) << "released once the loop ran";
+    }
 }
