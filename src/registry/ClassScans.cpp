@@ -20,12 +20,6 @@ const HKEY Root = HKEY_CLASSES_ROOT;
 
 std::wstring DefaultValue(const std::wstring& key) { return RegUnit::RegReadString(Root, key, std::wstring()); }
 
-// Whether HKEY_CLASSES_ROOT holds the key; a 32-bit program on 64-bit Windows registers it under
-// WOW6432Node, which counts as well.
-bool ClassesKeyExists(const std::wstring& key) {
-    return RegUnit::RegKeyExists(Root, key) || (Env.IsWow64 && RegUnit::RegKeyExists(Root, L"WOW6432Node\\" + key));
-}
-
 // Commands that start a system host (rundll32, explorer) name no program of their own, and a
 // command naming neither a program nor a library has no file to test.
 bool IsTestableCommand(const std::wstring& upperCommand) {

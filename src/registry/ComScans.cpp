@@ -13,17 +13,6 @@ using RegUnit::RegGetKeyNames;
 using RegUnit::RegKeyExists;
 using RegUnit::RegReadString;
 
-namespace {
-
-// branch is "TypeLib\" or "CLSID\". A 32-bit program on 64-bit Windows registers its libraries
-// and classes in the 32-bit view only, which the 64-bit view shows below WOW6432Node.
-bool IsRegistered(const std::wstring& branch, const std::wstring& identifier) {
-    if (RegKeyExists(HKEY_CLASSES_ROOT, branch + identifier)) return true;
-    return Env.IsWow64 && RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch + identifier);
-}
-
-}  // namespace
-
 void ScanInterfaces() {
     static const struct {
         const wchar_t* Subkey;
@@ -39,7 +28,7 @@ void ScanInterfaces() {
         for (const auto& reference : references) {
             const std::wstring key = L"\\Interface\\" + name + reference.Subkey;
             const std::wstring identifier = RegReadString(HKEY_CLASSES_ROOT, key, L"");
-            if (identifier.empty() || IsRegistered(reference.Branch, identifier)) continue;
+            if (identifier.empty() || ClassesKeyExists(reference.Branch + identifier)) continue;
             ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
         }
     });

@@ -38,6 +38,11 @@ bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, un
            tests);
 }
 
+bool ClassesKeyExists(const std::wstring& key) {
+    return RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, key) ||
+           (Env.IsWow64 && RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + key));
+}
+
 bool FileFound(const std::wstring& path) { return FileExists(path) || FileExistsInPath(Env, path); }
 
 }  // namespace Unit2a

@@ -27,6 +27,10 @@ bool ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std
 // A key item with the block that clears the key's default value.
 bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
 
+// Whether HKEY_CLASSES_ROOT holds the key; a 32-bit program on 64-bit Windows registers it under
+// WOW6432Node, which counts as well when the cleaner runs under WoW64.
+bool ClassesKeyExists(const std::wstring& key);
+
 // Whether a file of the path exists (redirection unchanged) or FileExistsInPath finds it in the
 // cleaner's search environment.
 bool FileFound(const std::wstring& path);
