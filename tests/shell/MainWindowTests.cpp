@@ -510,6 +510,33 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
 }
 
+namespace {
+
+// A visible window of this thread with the given class (other test programs open the same windows).
+HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly) {
+    struct Search {
+        std::wstring windowClass;
+        bool visibleOnly;
+        HWND found;
+    } search{windowClass, visibleOnly, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            ::GetClassNameW(hwnd, name, 64);
+            if (s->windowClass == name && (!s->visibleOnly || ::IsWindowVisible(hwnd))) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
 // Each command of the hub opens its own tool window modally, with the hub busy meanwhile.
 TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {
     const struct {
@@ -530,20 +557,17 @@ TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {
         bool seen = false, busyMeanwhile = false;
         const std::wstring windowClass = c.windowClass;
         WhenReady(
-            [windowClass] {
-                HWND window = ::FindWindowW(windowClass.c_str(), nullptr);
-                return window && ::IsWindowVisible(window);
-            },
+            [windowClass] { return OwnWindowOfClass(windowClass, true) != nullptr; },
             [&] {
                 seen = true;
                 busyMeanwhile = IsBusy;
-                ::PostMessageW(::FindWindowW(windowClass.c_str(), nullptr), WM_CLOSE, 0, 0);
+                ::PostMessageW(OwnWindowOfClass(windowClass, true), WM_CLOSE, 0, 0);
             });
         c.command();
         EXPECT_TRUE(seen);
         EXPECT_TRUE(busyMeanwhile);
         EXPECT_FALSE(IsBusy);
         Pump();
-        EXPECT_EQ(::FindWindowW(c.windowClass, nullptr), nullptr) << "released once the loop ran";
+        EXPECT_EQ(OwnWindowOfClass(c.windowClass, false), nullptr) << "released once the loop ran";
     }
 }
