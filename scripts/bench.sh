@@ -11,20 +11,7 @@ arch=$(pick_arch)
 build_arch "$arch" -DZENTROVA_TESTS=ON
 build_dir=$ZENTROVA_BUILD_ROOT/$arch
 prefix=$ZENTROVA_BUILD_ROOT/prefix-bench-$arch
-XVFB_PID=
-cleanup() {
-  local rc=$?
-  "$WINESERVER" -k >/dev/null 2>&1 || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  exit $rc
-}
-trap cleanup EXIT INT TERM
-rm -rf "$prefix"
-wine_env "$arch" "$prefix"
-start_virtual_display
-mkdir -p "$prefix"
-"$WINESERVER" -p
-make_prefix "$prefix" "$build_dir"
+start_fresh_wine_session "$arch" "$prefix" "$build_dir"
 export ZENTROVA_BUILD_DIR=$build_dir
 names=()
 if [ $# -eq 0 ]; then

@@ -16,21 +16,7 @@ fi
 build_dir=$ZENTROVA_BUILD_ROOT/$arch
 
 prefix=$ZENTROVA_BUILD_ROOT/prefix-test-$arch
-XVFB_PID=
-cleanup() {
-  local rc=$?
-  [ -n "${WINESERVER:-}" ] && [ -d "$prefix" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  exit $rc
-}
-trap cleanup EXIT INT TERM
-
-rm -rf "$prefix"
-wine_env "$arch" "$prefix"
-start_virtual_display
-mkdir -p "$prefix"
-"$WINESERVER" -p
-make_prefix "$prefix" "$build_dir"
+start_fresh_wine_session "$arch" "$prefix" "$build_dir"
 log "running the tests"
 cd "$build_dir"
 # A hung window test must not hold the run past its limit.

@@ -144,3 +144,25 @@ start_virtual_display() {
   log "the virtual display did not start"
   return 1
 }
+
+# Stops the Wine server of the exported prefix and the virtual display this script started.
+stop_wine_session() {
+  local rc=$?
+  [ -n "${WINESERVER:-}" ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  exit $rc
+}
+
+# A fresh sandboxed prefix for the given architecture on a virtual display, with a persistent Wine
+# server; everything started here is stopped when the script ends.
+start_fresh_wine_session() {
+  local arch=$1 prefix=$2 build_dir=$3
+  XVFB_PID=
+  trap stop_wine_session EXIT INT TERM
+  rm -rf "$prefix"
+  wine_env "$arch" "$prefix"
+  start_virtual_display
+  mkdir -p "$prefix"
+  "$WINESERVER" -p
+  make_prefix "$prefix" "$build_dir"
+}
