@@ -2,8 +2,10 @@
 // order, with their message-loop steps, path tests and reports) against a bare enumeration that
 // lists the same keys and opens each entry key once. Plants a large registry first: 20,000 class
 // identifiers (a quarter with a dead server), 5,000 extension keys, 2,000 App Paths entries and
-// 2,000 Run and Uninstall entries. Prints both times (best of a few rounds each), the ratio, and
-// where the scan's time goes: each routine alone, and the message-loop steps alone.
+// 2,000 Run and Uninstall entries. Prints both times (best of a few rounds each) and the ratio,
+// where the scan's time goes (each routine alone, the message-loop steps alone), and the least
+// work the scan must do for the planted class identifiers against their bare walk. The last line
+// holds the ratio and the figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -250,7 +252,6 @@ int main() {
     std::printf("message-loop steps in one scan: %lld\n", scanSteps);
     std::printf("bare enumeration:   %9.1f ms\n", bare);
     std::printf("cleaner's full scan: %9.1f ms\n", scan);
-    std::printf("ratio: %.2f (target: at most 3.00)\n", scan / bare);
 
     // Where the scan's time goes: each routine alone, and the steps alone.
     struct Routine {
@@ -298,39 +299,53 @@ int main() {
                 1000.0 * steps / static_cast<double>(scanSteps ? scanSteps : 1));
     std::printf("the scan without its steps: %.1f ms, ratio %.2f\n", scan - steps, (scan - steps) / bare);
 
-    // The class identifiers, the largest part: the registry calls the routine makes for each planted
-    // class, its file tests, and the one open of the bare walk, each kind alone.
+    // The class identifiers, the largest part, and the least the scan must do for each: its
+    // message-loop step, the file test of its server, and the read of the server's default value
+    // (the class key and its InprocServer32 key opened, the value read, both closed), against the
+    // bare walk over them: their listing and one open of each.
     std::vector<std::wstring> ids;
-    for (int i = 0; i < ClassIds; ++i) ids.push_back(L"\\CLSID\\" + ClassIdName(i));
-    const double registryCalls = Milliseconds([&ids] {
-        for (const auto& id : ids) {
-            RegUnit::RegReadString(HKEY_CLASSES_ROOT, id, L"AppId");
-            RegUnit::RegReadString(HKEY_CLASSES_ROOT, id + L"\\TypeLib", L"");
-            RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, id + L"\\InprocServer32");
-            RegUnit::RegReadString(HKEY_CLASSES_ROOT, id + L"\\InprocServer32", L"");
-            RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, id + L"\\LocalServer32");
-            RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, id + L"\\ToolboxBitmap32");
-        }
+    for (int i = 0; i < ClassIds; ++i) ids.push_back(ClassIdName(i));
+    const double classSteps = Milliseconds([] {
+        for (int i = 0; i < ClassIds; ++i) Unit2a::MessageLoopStep();
     });
     const double fileTests = Milliseconds([] {
         for (int i = 0; i < ClassIds; ++i) Unit2a::FileFound(Unit2a::ExtractCommandFile(Unit2a::Env, ServerPath(i, i % 4 == 0)));
     });
-    const double oneCallEach = Milliseconds([&ids] {
-        for (const auto& id : ids) RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, id);
-    });
-    const double bareOpens = Milliseconds([&ids] {
-        base::UniqueKey parent;
-        ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_READ | KEY_WOW64_64KEY, parent.Receive());
+    base::UniqueKey classes;
+    ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_READ | KEY_WOW64_64KEY, classes.Receive());
+    const double serverReads = Milliseconds([&ids, &classes] {
         for (const auto& id : ids) {
-            base::UniqueKey key;
-            ::RegOpenKeyExW(parent.Get(), id.c_str() + 7, 0, KEY_READ | KEY_WOW64_64KEY, key.Receive());
+            base::UniqueKey key, server;
+            ::RegOpenKeyExW(classes.Get(), id.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.Receive());
+            ::RegOpenKeyExW(key.Get(), L"InprocServer32", 0, KEY_READ | KEY_WOW64_64KEY, server.Receive());
+            wchar_t data[MAX_PATH];
+            DWORD size = sizeof data;
+            ::RegQueryValueExW(server.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
         }
     });
+    const double bareListing = Milliseconds([&classes] {
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (::RegEnumKeyExW(classes.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        }
+    });
+    const double bareOpens = Milliseconds([&ids, &classes] {
+        for (const auto& id : ids) {
+            base::UniqueKey key;
+            ::RegOpenKeyExW(classes.Get(), id.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.Receive());
+        }
+    });
+    const double least = classSteps + fileTests + serverReads, bareClasses = bareListing + bareOpens;
     std::printf("the %d planted class identifiers:\n", ClassIds);
-    std::printf("  the 6 registry calls the scan makes for each: %9.1f ms\n", registryCalls);
+    std::printf("  their message-loop steps:                     %9.1f ms\n", classSteps);
     std::printf("  their server paths tested on disk:            %9.1f ms\n", fileTests);
-    std::printf("  one registry call for each (from the root):   %9.1f ms\n", oneCallEach);
-    std::printf("  the bare walk's one open for each:            %9.1f ms\n", bareOpens);
+    std::printf("  their server values read through their keys:  %9.1f ms\n", serverReads);
+    std::printf("  the least the scan does for them (the sum):   %9.1f ms\n", least);
+    std::printf("  the bare walk over them (listing, one open):  %9.1f ms\n", bareClasses);
+    std::printf("result: ratio %.2f (target at most 3.00): scan %.1f ms, bare enumeration %.1f ms, steps %.1f ms; "
+                "the least the planted classes need is %.2f times their bare walk\n",
+                scan / bare, scan, bare, steps, least / bareClasses);
 
     ui::App().OnProcessMessages = nullptr;
     Unit2a::Form2a->Free();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "base/StringList.h"
@@ -18,8 +19,6 @@ namespace {
 
 const HKEY Root = HKEY_CLASSES_ROOT;
 
-std::wstring DefaultValue(const std::wstring& key) { return RegUnit::RegReadString(Root, key, std::wstring()); }
-
 // Commands that start a system host (rundll32, explorer) name no program of their own, and a
 // command naming neither a program nor a library has no file to test.
 bool IsTestableCommand(const std::wstring& upperCommand) {
@@ -28,91 +27,95 @@ bool IsTestableCommand(const std::wstring& upperCommand) {
 }
 
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
-void TestClassesRootKey(const std::wstring& name) {
-    const std::wstring key = L"\\" + name;
+// The key is opened once for all its tests, the CLSID branch once for the routine.
+void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds) {
+    const RegUnit::KeyReader key(Root, L"\\" + name);
 
     TotalCount = 0;
-    CountRegValues(Root, name);
+    CountRegValues(key);
     if (!Busy) return;
-    if (TotalCount == 0 && !ReportKey(ExtensionCount, Root, key, WritableTest | ExclusionTest)) return;
+    if (TotalCount == 0 && !ReportKey(ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
 
     if (!base::Contains(name, L".")) return;
 
-    const std::wstring iconKey = key + L"\\DefaultIcon";
-    if (RegUnit::RegKeyExists(Root, iconKey)) {
-        const std::wstring icon = DefaultValue(iconKey);
-        if (icon.empty())
-            ReportKey(ExtensionCount, Root, iconKey, WritableTest | ExclusionTest);
-        else if (!FileFound(ExtractCommandFile(Env, icon)))
-            ReportKey(RegProgramCount, Root, iconKey, ExclusionTest);
+    const std::wstring iconKey = L"DefaultIcon";
+    if (const std::optional<std::wstring> icon = key.ReadStringIfKeyExists(iconKey, std::wstring())) {
+        if (icon->empty())
+            ReportKey(ExtensionCount, key, iconKey, WritableTest | ExclusionTest);
+        else if (!FileFound(ExtractCommandFile(Env, *icon)))
+            ReportKey(RegProgramCount, key, iconKey, ExclusionTest);
     }
 
     if (name.front() == L'.') {
-        const std::wstring className = DefaultValue(key);
+        const std::wstring className = key.ReadString(std::wstring(), std::wstring());
         if (!className.empty() && !RegUnit::RegKeyExists(Root, className)) {
             // A persistent handler lets the system read files of the extension without a class.
-            const std::wstring handler = DefaultValue(key + L"\\PersistentHandler");
-            if (!handler.empty() && RegUnit::RegKeyExists(Root, L"CLSID\\" + handler)) return;
-            if (!ReportKey(ExtensionCount, Root, key, WritableTest | ExclusionTest)) return;
+            const std::wstring handler = key.ReadString(L"PersistentHandler", std::wstring());
+            if (!handler.empty() && classIds.HoldsNative(handler)) return;
+            if (!ReportKey(ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
         }
     }
 
-    const std::wstring classRefKey = key + L"\\CLSID";
-    const std::wstring classRef = DefaultValue(classRefKey);
-    if (!classRef.empty() && !ClassesKeyExists(L"CLSID\\" + classRef))
-        ReportKey(ExtensionCount, Root, classRefKey, WritableTest | ExclusionTest);
+    const std::wstring classRefKey = L"CLSID";
+    const std::wstring classRef = key.ReadString(classRefKey, std::wstring());
+    if (!classRef.empty() && !classIds.Holds(classRef))
+        ReportKey(ExtensionCount, key, classRefKey, WritableTest | ExclusionTest);
 
-    for (const wchar_t* verb : {L"\\shell\\open\\command", L"\\shell\\edit\\command"}) {
-        const std::wstring commandKey = key + verb;
-        const std::wstring command = base::UpperAscii(DefaultValue(commandKey));
+    for (const wchar_t* verb : {L"shell\\open\\command", L"shell\\edit\\command"}) {
+        const std::wstring command = base::UpperAscii(key.ReadString(verb, std::wstring()));
         if (command.empty() || !IsTestableCommand(command)) continue;
         const std::wstring file = ExtractCommandFile(Env, command);
-        if (!file.empty() && !FileFound(file)) ReportKey(RegProgramCount, Root, commandKey, ExclusionTest);
+        if (!file.empty() && !FileFound(file)) ReportKey(RegProgramCount, key, verb, ExclusionTest);
     }
 }
 
 // A server subkey (InprocServer32, LocalServer32) is dead when it names no file or a missing one.
-void TestServer(const std::wstring& serverKey) {
-    if (!RegUnit::RegKeyExists(Root, serverKey)) return;
-    const std::wstring server = DefaultValue(serverKey);
-    if (server.empty() || !FileFound(ExtractCommandFile(Env, server)))
-        ReportKey(RegProgramCount, Root, serverKey, WritableTest | ExclusionTest);
+void TestServer(const RegUnit::KeyReader& classKey, const wchar_t* serverKey) {
+    const std::optional<std::wstring> server = classKey.ReadStringIfKeyExists(serverKey, std::wstring());
+    if (!server) return;
+    if (server->empty() || !FileFound(ExtractCommandFile(Env, *server)))
+        ReportKey(RegProgramCount, classKey, serverKey, WritableTest | ExclusionTest);
 }
 
-void TestClassIdentifier(const std::wstring& name) {
-    const std::wstring key = L"\\CLSID\\" + name;
+// The class is opened once for its five tests; its subkeys are opened from it.
+void TestClassIdentifier(const RegUnit::KeyReader& classes, const std::wstring& name, const ClassesBranch& appIds,
+                         const ClassesBranch& typeLibs) {
+    const RegUnit::KeyReader key(classes, name);
 
     // The registry matches value names in any letter case: the item says AppId, the script AppID.
-    const std::wstring appId = RegUnit::RegReadString(Root, key, L"AppId");
-    if (!appId.empty() && !ClassesKeyExists(L"AppID\\" + appId))
-        ReportValue(RegProgramCount, Root, key, L"AppId", WritableTest | ExclusionTest, L"AppID");
+    const std::wstring appId = key.ReadString(std::wstring(), L"AppId");
+    if (!appId.empty() && !appIds.Holds(appId))
+        ReportValue(RegProgramCount, key, L"AppId", WritableTest | ExclusionTest, L"AppID");
 
-    const std::wstring typeLibKey = key + L"\\TypeLib";
-    const std::wstring typeLib = DefaultValue(typeLibKey);
-    if (!typeLib.empty() && !ClassesKeyExists(L"TypeLib\\" + typeLib))
-        ReportKey(ComCount, Root, typeLibKey, WritableTest | ExclusionTest);
+    const std::wstring typeLibKey = L"TypeLib";
+    const std::wstring typeLib = key.ReadString(typeLibKey, std::wstring());
+    if (!typeLib.empty() && !typeLibs.Holds(typeLib))
+        ReportKey(ComCount, key, typeLibKey, WritableTest | ExclusionTest);
 
-    TestServer(key + L"\\InprocServer32");
-    TestServer(key + L"\\LocalServer32");
+    TestServer(key, L"InprocServer32");
+    TestServer(key, L"LocalServer32");
 
     // Only a bitmap subkey that names nothing is dead; the file it names is not looked for.
-    const std::wstring bitmapKey = key + L"\\ToolboxBitmap32";
-    if (RegUnit::RegKeyExists(Root, bitmapKey) && DefaultValue(bitmapKey).empty())
-        ReportKey(RegProgramCount, Root, bitmapKey, WritableTest | ExclusionTest);
+    const std::wstring bitmapKey = L"ToolboxBitmap32";
+    const std::optional<std::wstring> bitmap = key.ReadStringIfKeyExists(bitmapKey, std::wstring());
+    if (bitmap && bitmap->empty()) ReportKey(RegProgramCount, key, bitmapKey, WritableTest | ExclusionTest);
 }
 
 }  // namespace
 
 void ScanClassesRoot() {
+    const ClassesBranch classIds(L"CLSID");
     base::StringList names;
     RegUnit::RegGetKeyNames(Root, L"\\", names);
-    ForEachName(names, TestClassesRootKey, 2);
+    ForEachName(names, [&classIds](const std::wstring& name) { TestClassesRootKey(name, classIds); }, 2);
 }
 
 void ScanClsid() {
+    const RegUnit::KeyReader classes(Root, L"\\CLSID");
+    const ClassesBranch appIds(L"AppID"), typeLibs(L"TypeLib");
     base::StringList names;
-    RegUnit::RegGetKeyNames(Root, L"\\CLSID", names);
-    ForEachName(names, TestClassIdentifier);
+    classes.GetKeyNames(names);
+    ForEachName(names, [&](const std::wstring& name) { TestClassIdentifier(classes, name, appIds, typeLibs); });
 }
 
 }  // namespace Unit2a

@@ -1,5 +1,7 @@
 #include "registry/ComScans.h"
 
+#include <optional>
+
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
@@ -9,62 +11,63 @@
 
 namespace Unit2a {
 
-using RegUnit::RegGetKeyNames;
-using RegUnit::RegKeyExists;
-using RegUnit::RegReadString;
-
 void ScanInterfaces() {
     static const struct {
         const wchar_t* Subkey;
-        const wchar_t* Branch;
+        bool TypeLibrary;  // names a type library, else a class
     } references[] = {
-        {L"\\TypeLib", L"TypeLib\\"},
-        {L"\\ProxyStubClsid", L"CLSID\\"},
-        {L"\\ProxyStubClsid32", L"CLSID\\"},
+        {L"TypeLib", true},
+        {L"ProxyStubClsid", false},
+        {L"ProxyStubClsid32", false},
     };
+    const RegUnit::KeyReader interfaces(HKEY_CLASSES_ROOT, L"\\Interface");
+    const ClassesBranch typeLibs(L"TypeLib"), classIds(L"CLSID");
     base::StringList names;
-    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Interface", names);
-    ForEachName(names, [](const std::wstring& name) {
+    interfaces.GetKeyNames(names);
+    ForEachName(names, [&](const std::wstring& name) {
+        // The interface is opened once for its three tests.
+        const RegUnit::KeyReader key(interfaces, name);
         for (const auto& reference : references) {
-            const std::wstring key = L"\\Interface\\" + name + reference.Subkey;
-            const std::wstring identifier = RegReadString(HKEY_CLASSES_ROOT, key, L"");
-            if (identifier.empty() || ClassesKeyExists(reference.Branch + identifier)) continue;
-            ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+            const std::wstring identifier = key.ReadString(reference.Subkey, L"");
+            if (identifier.empty() || (reference.TypeLibrary ? typeLibs : classIds).Holds(identifier)) continue;
+            ReportKey(ComCount, key, reference.Subkey, WritableTest | ExclusionTest);
         }
     });
 }
 
 void ScanTypeLibs() {
-    base::StringList libraries;
+    const RegUnit::KeyReader libraries(HKEY_CLASSES_ROOT, L"\\Typelib");
+    base::StringList names;
     base::StringList versions;
-    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Typelib", libraries);
-    ForEachName(libraries, [&versions](const std::wstring& library) {
-        if (RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Typelib\\" + library, versions) == 0) return;
+    libraries.GetKeyNames(names);
+    ForEachName(names, [&](const std::wstring& name) {
+        const RegUnit::KeyReader library(libraries, name);
+        if (library.GetKeyNames(versions) == 0) return;
         // Only the first version the registry lists is judged.
-        const std::wstring version = L"\\Typelib\\" + library + L"\\" + versions[0];
         for (const wchar_t* platform : {L"\\0\\win32", L"\\0\\win64"}) {
-            const std::wstring key = version + platform;
-            if (!RegKeyExists(HKEY_CLASSES_ROOT, key)) continue;
-            const std::wstring path = RegReadString(HKEY_CLASSES_ROOT, key, L"");
-            if (path.empty() || FileExists(path)) continue;
-            if (FileFound(ExtractCommandFile(Env, path))) continue;
-            ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+            const std::wstring key = versions[0] + platform;
+            const std::optional<std::wstring> path = library.ReadStringIfKeyExists(key, L"");
+            if (!path || path->empty() || FileExists(*path)) continue;
+            if (FileFound(ExtractCommandFile(Env, *path))) continue;
+            ReportKey(ComCount, library, key, WritableTest | ExclusionTest);
         }
     });
 }
 
 void ScanApplications() {
+    const RegUnit::KeyReader applications(HKEY_CLASSES_ROOT, L"\\Applications");
     base::StringList names;
-    RegGetKeyNames(HKEY_CLASSES_ROOT, L"\\Applications", names);
-    ForEachName(names, [](const std::wstring& name) {
-        for (const wchar_t* command : {L"\\shell\\open\\command", L"\\shell\\edit\\command"}) {
-            const std::wstring key = L"\\Applications\\" + name + command;
-            if (!RegKeyExists(HKEY_CLASSES_ROOT, key)) continue;
-            const std::wstring path = ExtractCommandFile(Env, RegReadString(HKEY_CLASSES_ROOT, key, L""));
+    applications.GetKeyNames(names);
+    ForEachName(names, [&applications](const std::wstring& name) {
+        const RegUnit::KeyReader application(applications, name);
+        for (const wchar_t* command : {L"shell\\open\\command", L"shell\\edit\\command"}) {
+            const std::optional<std::wstring> value = application.ReadStringIfKeyExists(command, L"");
+            if (!value) continue;
+            const std::wstring path = ExtractCommandFile(Env, *value);
             // The system's own library starter, as Windows writes it, is trusted without a look.
             if (base::Contains(path, L"RUNDLL32")) continue;
             if (FileFound(path)) continue;
-            ReportKey(ProgramPathCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
+            ReportKey(ProgramPathCount, application, command, WritableTest | ExclusionTest);
         }
     });
 }

@@ -12,23 +12,40 @@
 
 namespace Unit2a {
 
+namespace {
+
+// The count of a key whose message-loop step has run: its values and, while the tally is 0, the
+// keys below it, each opened from it.
+void CountOpenKeyValues(const RegUnit::KeyReader& key) {
+    const int values = key.ValueCount();
+    if (values < 0) return;
+    TotalCount += values;
+    if (TotalCount != 0) return;
+    base::StringList names;
+    key.GetKeyNames(names);
+    for (const auto& name : names) {
+        if (name.empty()) continue;
+        MessageLoopStep();
+        if (!Busy || TotalCount > 0) continue;
+        CountOpenKeyValues(RegUnit::KeyReader(key, name));
+    }
+}
+
+}  // namespace
+
 void CountRegValues(HKEY root, const std::wstring& keyPath) {
     MessageLoopStep();
     if (!Busy || TotalCount > 0) return;
     if (keyPath.size() < 2) return;
-    const std::wstring path = base::EndsWith(keyPath, L"\\") ? keyPath : keyPath + L"\\";
-    base::UniqueKey key(RegUnit::OpenKeyReadOnly(root, path));
-    if (!key) return;
-    DWORD values = 0;
-    if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
-                           nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return;
-    TotalCount += static_cast<int>(values);
-    if (TotalCount != 0) return;
-    base::StringList names;
-    RegUnit::EnumNames(key.Get(), false, names);
-    for (const auto& name : names)
-        if (!name.empty()) CountRegValues(root, path + name + L"\\");
+    // The keys below are named from the path without its trailing backslash.
+    const bool trailing = base::EndsWith(keyPath, L"\\");
+    CountOpenKeyValues(RegUnit::KeyReader(root, trailing ? keyPath.substr(0, keyPath.size() - 1) : keyPath));
+}
+
+void CountRegValues(const RegUnit::KeyReader& key) {
+    MessageLoopStep();
+    if (!Busy || TotalCount > 0) return;
+    CountOpenKeyValues(key);
 }
 
 void ScanAppPaths() {
@@ -67,21 +84,22 @@ void ScanSharedDlls() {
 }
 
 void ScanFileExts() {
+    const RegUnit::KeyReader extensions(HKEY_CURRENT_USER, FileExtsKey);
     base::StringList names;
-    RegUnit::RegGetKeyNames(HKEY_CURRENT_USER, FileExtsKey, names);
+    extensions.GetKeyNames(names);
     ForEachName(
         names,
-        [](const std::wstring& name) {
+        [&extensions](const std::wstring& name) {
             if (name.front() != L'.' || name.find_first_of(L"!?") != std::wstring::npos) return;
-            const std::wstring key = std::wstring(FileExtsKey) + L"\\" + name;
+            const RegUnit::KeyReader key(extensions, name);
             // Only a key with subkeys is looked into; one without is reported whatever it holds.
-            if (RegUnit::RegHasSubKeys(HKEY_CURRENT_USER, key)) {
+            if (key.HasSubKeys()) {
                 TotalCount = 0;
-                CountRegValues(HKEY_CURRENT_USER, key + L"\\");
+                CountRegValues(key);
                 // A count that a Stop cut short proves nothing.
                 if (!Busy || TotalCount > 0) return;
             }
-            ReportKey(ExtensionCount, HKEY_CURRENT_USER, key, WritableTest | ExclusionTest);
+            ReportKey(ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest);
         },
         2);
 }

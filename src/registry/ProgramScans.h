@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shell/RegKeyReader.h"
+
 namespace Unit2a {
 
 // The keys the routines walk, spelled as their items and scripts spell them.
@@ -21,6 +23,8 @@ inline const wchar_t* const FileExtsKey = L"\\Software\\Microsoft\\Windows\\Curr
 // key visited and does nothing more once Busy is clear or TotalCount is above 0. Callers set
 // TotalCount to 0 before the call.
 void CountRegValues(HKEY root, const std::wstring& keyPath);
+// The same for a key the caller holds open; the keys below it are opened from it.
+void CountRegValues(const RegUnit::KeyReader& key);
 
 // HKLM App Paths entries whose program is gone (ProgramPathCount).
 void ScanAppPaths();

@@ -10,15 +10,23 @@ namespace Unit2a {
 
 namespace {
 
-bool Report(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-            const std::wstring& item, const std::vector<std::wstring>& block, unsigned tests) {
+// writable runs the writable test of the routines that have one.
+template <class Writable>
+bool Report(int& counter, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& item,
+            const std::vector<std::wstring>& block, unsigned tests, Writable writable) {
     // An entry the item or the script could not name exactly would make the fix or the undo
     // backup act on another entry.
     if (!IsReportable(keyPath, valueName)) return false;
-    if ((tests & WritableTest) && !RegUnit::RegKeyWritable(root, keyPath)) return false;
+    if ((tests & WritableTest) && !writable()) return false;
     if ((tests & ExclusionTest) && IsExcluded(item)) return false;
     AppendFinding(counter, item, block);
     return true;
+}
+
+bool Report(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+            const std::wstring& item, const std::vector<std::wstring>& block, unsigned tests) {
+    return Report(counter, keyPath, valueName, item, block, tests,
+                  [root, &keyPath] { return RegUnit::RegKeyWritable(root, keyPath); });
 }
 
 }  // namespace
@@ -38,10 +46,32 @@ bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, un
            tests);
 }
 
+bool ReportKey(int& counter, const RegUnit::KeyReader& key, const std::wstring& subKey, unsigned tests) {
+    const std::wstring keyPath = key.SubPath(subKey);
+    return Report(counter, keyPath, std::wstring(), KeyItem(key.Root(), keyPath), KeyDeletionBlock(key.Root(), keyPath),
+                  tests, [&key, &subKey] { return key.KeyWritable(subKey); });
+}
+
+bool ReportValue(int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName, unsigned tests,
+                 const std::wstring& scriptName) {
+    return Report(counter, key.Path(), valueName, ValueItem(key.Root(), key.Path(), valueName),
+                  ValueDeletionBlock(key.Root(), key.Path(), scriptName.empty() ? valueName : scriptName), tests,
+                  [&key] { return key.KeyWritable(std::wstring()); });
+}
+
 bool ClassesKeyExists(const std::wstring& key) {
     return RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, key) ||
            (Env.IsWow64 && RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + key));
 }
+
+ClassesBranch::ClassesBranch(const std::wstring& branch)
+    : native_(HKEY_CLASSES_ROOT, branch), wow64_(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch) {}
+
+bool ClassesBranch::Holds(const std::wstring& identifier) const {
+    return HoldsNative(identifier) || (Env.IsWow64 && wow64_.KeyExists(identifier));
+}
+
+bool ClassesBranch::HoldsNative(const std::wstring& identifier) const { return native_.KeyExists(identifier); }
 
 bool FileFound(const std::wstring& path) { return FileExists(path) || FileExistsInPath(Env, path); }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "shell/RegKeyReader.h"
+
 namespace Unit2a {
 
 // Which of the optional tests of the report step a routine runs.
@@ -26,10 +28,30 @@ bool ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std
                  unsigned tests, const std::wstring& scriptName = std::wstring());
 // A key item with the block that clears the key's default value.
 bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests);
+// The same for a key below (or, with an empty subkey, of) a key the routine holds open: the item
+// and the block name its full path, and the writable test opens it from the held key.
+bool ReportKey(int& counter, const RegUnit::KeyReader& key, const std::wstring& subKey, unsigned tests);
+bool ReportValue(int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName, unsigned tests,
+                 const std::wstring& scriptName = std::wstring());
 
 // Whether HKEY_CLASSES_ROOT holds the key; a 32-bit program on 64-bit Windows registers it under
 // WOW6432Node, which counts as well when the cleaner runs under WoW64.
 bool ClassesKeyExists(const std::wstring& key);
+
+// A branch of HKEY_CLASSES_ROOT that a routine looks identifiers up in ("CLSID", "AppID",
+// "TypeLib"), held open for the routine together with its WOW6432Node twin.
+class ClassesBranch {
+public:
+    explicit ClassesBranch(const std::wstring& branch);
+    // ClassesKeyExists of the branch, a backslash and the identifier.
+    bool Holds(const std::wstring& identifier) const;
+    // RegKeyExists of the same key: the 64-bit view's branch alone.
+    bool HoldsNative(const std::wstring& identifier) const;
+
+private:
+    RegUnit::KeyReader native_;
+    RegUnit::KeyReader wow64_;
+};
 
 // Whether a file of the path exists (redirection unchanged) or FileExistsInPath finds it in the
 // cleaner's search environment.

@@ -11,7 +11,6 @@ namespace Unit2a {
 
 using RegUnit::RegGetKeyNames;
 using RegUnit::RegGetValueNames;
-using RegUnit::RegReadInteger;
 using RegUnit::RegReadString;
 
 namespace {
@@ -23,10 +22,12 @@ const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\Curre
 }  // namespace
 
 void ScanRun(HKEY root) {
+    // The Run key is opened once: every value is read through it.
+    const RegUnit::KeyReader run(root, RunKey);
     base::StringList names;
-    RegGetValueNames(root, RunKey, names);
-    ForEachName(names, [root](const std::wstring& name) {
-        const std::wstring data = RegReadString(root, RunKey, name);
+    run.GetValueNames(names);
+    ForEachName(names, [root, &run](const std::wstring& name) {
+        const std::wstring data = run.ReadString(std::wstring(), name);
         // A value that starts nothing is reported at every scan, listed in the exclusions or not.
         if (data.empty()) {
             ReportValue(StartupCount, root, RunKey, name, NoTests);
@@ -57,18 +58,20 @@ void ScanStartupReg() {
 }
 
 void ScanUninstall(HKEY root, const std::wstring& key) {
+    const RegUnit::KeyReader products(root, key);
     base::StringList names;
-    RegGetKeyNames(root, key, names);
-    ForEachName(names, [root, &key](const std::wstring& name) {
+    products.GetKeyNames(names);
+    ForEachName(names, [&products](const std::wstring& name) {
         // Products of the Windows installer are named by their product code; they are never judged.
         if (name.find_first_of(L"{}") != std::wstring::npos) return;
-        const std::wstring product = key + L"\\" + name;
-        if (RegReadInteger(root, product, L"NoRemove") == 1) return;
-        if (RegReadInteger(root, product, L"SystemComponent") == 1) return;
-        const std::wstring uninstall = RegReadString(root, product, L"UninstallString");
-        const std::wstring quietUninstall = RegReadString(root, product, L"QuietUninstallString");
+        // The product key is opened once for its four values.
+        const RegUnit::KeyReader product(products, name);
+        if (product.ReadInteger(L"NoRemove") == 1) return;
+        if (product.ReadInteger(L"SystemComponent") == 1) return;
+        const std::wstring uninstall = product.ReadString(std::wstring(), L"UninstallString");
+        const std::wstring quietUninstall = product.ReadString(std::wstring(), L"QuietUninstallString");
         if (!uninstall.empty() || !quietUninstall.empty()) return;
-        ReportKey(UninstallCount, root, product, WritableTest | ExclusionTest);
+        ReportKey(UninstallCount, product, std::wstring(), WritableTest | ExclusionTest);
     });
 }
 

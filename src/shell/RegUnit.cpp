@@ -30,14 +30,7 @@ HKEY OpenCreate(HKEY root, const std::wstring& key) {
 // Reads a REG_DWORD; false for a missing value or any other type.
 bool ReadDword(HKEY root, const std::wstring& key, const std::wstring& name, int32_t& value) {
     UniqueKey h(OpenKeyReadOnly(root, key));
-    if (!h) return false;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!QueryValue(h.Get(), name, type, data) || type != REG_DWORD || data.size() < sizeof(DWORD)) return false;
-    DWORD raw = 0;
-    memcpy(&raw, data.data(), sizeof raw);
-    value = static_cast<int32_t>(raw);
-    return true;
+    return h && ReadDwordOf(h.Get(), name, value);
 }
 
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
@@ -122,17 +115,41 @@ bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYT
 }
 
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
-    const std::wstring path = NormalizeKeyPath(key);
+    HKEY h = nullptr;
+    return OpenKeyReadOnly(root, NormalizeKeyPath(key), h) == ERROR_SUCCESS ? h : nullptr;
+}
+
+LONG OpenKeyReadOnly(HKEY root, const std::wstring& path, HKEY& opened) {
     const REGSAM attempts[] = {KEY_READ, STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS,
                                KEY_QUERY_VALUE};
+    opened = nullptr;
+    LONG rc = ERROR_ACCESS_DENIED;
     for (REGSAM access : attempts) {
-        HKEY h = nullptr;
-        LONG rc = ::RegOpenKeyExW(root, path.c_str(), 0, access | ViewFlag, &h);
-        if (rc == ERROR_SUCCESS) return h;
+        rc = ::RegOpenKeyExW(root, path.c_str(), 0, access | ViewFlag, &opened);
+        if (rc == ERROR_SUCCESS) return rc;
+        opened = nullptr;
         // Lesser rights only help where the rights were the reason; a missing key stays missing.
         if (rc != ERROR_ACCESS_DENIED) break;
     }
-    return nullptr;
+    return rc;
+}
+
+std::wstring ReadStringOf(HKEY key, const std::wstring& name) {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!QueryValue(key, name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::wstring();
+    auto text = reinterpret_cast<const wchar_t*>(data.data());
+    return base::Trim(base::FromBuffer(text, data.size() / sizeof(wchar_t)));
+}
+
+bool ReadDwordOf(HKEY key, const std::wstring& name, int32_t& value) {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!QueryValue(key, name, type, data) || type != REG_DWORD || data.size() < sizeof(DWORD)) return false;
+    DWORD raw = 0;
+    memcpy(&raw, data.data(), sizeof raw);
+    value = static_cast<int32_t>(raw);
+    return true;
 }
 
 int RegGetKeyNames(HKEY root, const std::wstring& key, base::StringList& list) {
@@ -149,12 +166,7 @@ int RegGetValueNames(HKEY root, const std::wstring& key, base::StringList& list)
 
 std::wstring RegReadString(HKEY root, const std::wstring& key, const std::wstring& name) {
     UniqueKey h(OpenKeyReadOnly(root, key));
-    if (!h) return std::wstring();
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!QueryValue(h.Get(), name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::wstring();
-    auto text = reinterpret_cast<const wchar_t*>(data.data());
-    return base::Trim(base::FromBuffer(text, data.size() / sizeof(wchar_t)));
+    return h ? ReadStringOf(h.Get(), name) : std::wstring();
 }
 
 int64_t RegReadInteger(HKEY root, const std::wstring& key, const std::wstring& name) {
@@ -187,10 +199,7 @@ void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, 
 
 bool RegKeyExists(HKEY root, const std::wstring& key) {
     HKEY h = nullptr;
-    if (::RegOpenKeyExW(root, NormalizeKeyPath(key).c_str(), 0,
-                        STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | ViewFlag,
-                        &h) != ERROR_SUCCESS)
-        return false;
+    if (::RegOpenKeyExW(root, NormalizeKeyPath(key).c_str(), 0, KeyExistsAccess, &h) != ERROR_SUCCESS) return false;
     ::RegCloseKey(h);
     return true;
 }

@@ -66,5 +66,14 @@ bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYT
 // Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
 // then query rights alone. Returns null when no open succeeds.
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key);
+// The same with the status of the last open tried (ERROR_SUCCESS with the key in opened); the
+// path is taken as it stands.
+LONG OpenKeyReadOnly(HKEY root, const std::wstring& path, HKEY& opened);
+
+// The reads of RegReadString and RegReadInteger on a key that is already open.
+std::wstring ReadStringOf(HKEY key, const std::wstring& name);
+bool ReadDwordOf(HKEY key, const std::wstring& name, int32_t& value);
+// The access RegKeyExists opens a key with.
+constexpr REGSAM KeyExistsAccess = STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY;
 
 }  // namespace RegUnit

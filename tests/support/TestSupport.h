@@ -55,6 +55,10 @@ private:
     std::wstring path_;
 };
 
+// Sets the access list of a key of the 64-bit view from a security descriptor text; false when
+// the system refused.
+bool SetKeyAccess(HKEY root, const std::wstring& path, const wchar_t* sddl);
+
 // Makes an existing key of the 64-bit view readable only, for as long as the object lives.
 // Enforced() tells whether the registry refuses full access to it afterwards.
 class ReadOnlyKey {
