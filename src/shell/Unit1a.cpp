@@ -2,13 +2,13 @@
 
 #include <psapi.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/Text.h"
 #include "junk/Unit3.h"
@@ -463,14 +463,18 @@ int32_t TForm1a::GetCpuUsage() {
 }
 
 int32_t TForm1a::GetProcessList() {
-    base::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    int32_t count = 0;
-    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry))
-        ++count;
-    return count;
+    // The system's list of process ids holds the same processes as a process snapshot (both come
+    // from the system's process information) and costs a fraction of it: under Wine a snapshot
+    // maps its memory once per entry read.
+    std::vector<DWORD> ids(1024);
+    for (;;) {
+        DWORD used = 0;
+        const DWORD size = static_cast<DWORD>(ids.size() * sizeof(DWORD));
+        if (!::EnumProcesses(ids.data(), size, &used)) return 0;
+        // A full buffer may have cut the list short.
+        if (used < size) return static_cast<int32_t>(used / sizeof(DWORD));
+        ids.resize(ids.size() * 2);
+    }
 }
 
 void TForm1a::MemTimerEvent() {
@@ -544,7 +548,9 @@ void TForm1a::InfoLabel3bClick() {
 void TForm1a::ProcessTimerEvent() {
     AnimationAngle -= 20;
     const POINT dot = OrbitPosition(AnimationAngle);
-    Animation->SetBounds(dot.x, dot.y, Animation->Width(), Animation->Height());
+    // Only the dot's old and new place are painted, at once: this runs twice a second for as
+    // long as the program runs.
+    Animation->MoveNow(dot.x, dot.y);
     if (AnimationAngle == -360) AnimationAngle = 0;
     if (IsBusy) return;
 

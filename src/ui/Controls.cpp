@@ -15,6 +15,15 @@ void Control::SetBounds(int left, int top, int width, int height) {
     Invalidate();
 }
 
+void Control::MoveNow(int left, int top) {
+    if (left == left_ && top == top_) return;
+    const RECT old = BoundsRect();
+    left_ = left;
+    top_ = top;
+    BoundsChanged();
+    if (parent_) parent_->PaintNow({old, BoundsRect()});
+}
+
 void Control::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
@@ -53,15 +62,20 @@ Canvas Image::GetCanvas() {
 
 void Image::Paint(HDC dc) {
     if (picture_.Empty()) return;
-    const int saved = ::SaveDC(dc);
-    ::IntersectClipRect(dc, Left(), Top(), Left() + Width(), Top() + Height());
     int x = Left(), y = Top();
     if (Center) {
         x += (Width() - picture_.Width()) / 2;
         y += (Height() - picture_.Height()) / 2;
     }
-    picture_.Draw(dc, x, y, Transparent);
-    ::RestoreDC(dc, saved);
+    // Only the part of the picture inside the control is drawn. Cutting the rectangle here
+    // instead of clipping the device context spares saving and restoring the context, which
+    // selects its font again (costly under Wine on every timer tick that moves a picture).
+    const RECT bounds = BoundsRect();
+    const RECT placed{x, y, x + picture_.Width(), y + picture_.Height()};
+    RECT visible;
+    if (!::IntersectRect(&visible, &bounds, &placed)) return;
+    picture_.Draw(dc, visible.left, visible.top, POINT{visible.left - x, visible.top - y},
+                  SIZE{visible.right - visible.left, visible.bottom - visible.top}, Transparent);
 }
 
 void Label::SetCaption(const std::wstring& caption) {

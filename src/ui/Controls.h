@@ -33,6 +33,9 @@ public:
     void SetTop(int top) { SetBounds(left_, top, width_, height_); }
     void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
     void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+    // Moves the control and repaints its old and new place at once (Form::PaintNow), for a small
+    // picture that a timer moves often.
+    void MoveNow(int left, int top);
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);

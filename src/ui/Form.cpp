@@ -25,6 +25,10 @@ void RegisterFormClass(const std::wstring& name) {
     wc.lpfnWndProc = Form::WindowProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hIcon = ::LoadIconW(wc.hInstance, L"MAINICON");
+    // A window of its own device context keeps it from one paint to the next; a shared one is
+    // reset at every release, which under Wine selects its font again and reads the X resources
+    // anew, twice a second on the main window.
+    wc.style = CS_OWNDC;
     wc.hCursor = nullptr;  // set per control on WM_SETCURSOR
     wc.lpszClassName = name.c_str();
     if (::RegisterClassExW(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) RegisteredClasses().insert(name);
@@ -312,27 +316,59 @@ Control* Form::ControlAt(int x, int y) const {
     return nullptr;
 }
 
+void Form::PaintNow(std::initializer_list<RECT> rects) const {
+    if (!Visible()) return;
+    HDC dc = ::GetDC(hwnd_);
+    if (!dc) {
+        for (const RECT& rect : rects) InvalidateRect(rect);
+        return;
+    }
+    const RECT client{0, 0, width_, height_};
+    RECT pending{}, area;
+    for (const RECT& rect : rects) {
+        if (!::IntersectRect(&area, &rect, &client)) continue;
+        RECT joined;
+        ::UnionRect(&joined, &pending, &area);
+        if (::IsRectEmpty(&pending) || FitsSmallBuffer(joined)) {
+            pending = joined;
+            continue;
+        }
+        Paint(dc, pending);
+        pending = area;
+    }
+    if (!::IsRectEmpty(&pending)) Paint(dc, pending);
+    ::ReleaseDC(hwnd_, dc);
+}
+
+bool Form::FitsSmallBuffer(const RECT& area) {
+    return area.right - area.left <= SmallBufferSide && area.bottom - area.top <= SmallBufferSide;
+}
+
 void Form::Paint(HDC dc, const RECT& area) const {
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
-    // Only the invalid part is drawn, into a picture of its size: a window that changes a few
-    // pixels (a moving dot, one label) then costs little to keep up to date.
-    base::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
-    base::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
-    {
-        base::SelectObjectScope select(memory.Get(), bitmap.Get());
-        ::SetViewportOrgEx(memory.Get(), -area.left, -area.top, nullptr);
-        ::IntersectClipRect(memory.Get(), area.left, area.top, area.right, area.bottom);
-        base::UniqueBrush background(::CreateSolidBrush(Color));
-        ::FillRect(memory.Get(), &area, background.Get());
-        for (const auto& control : controls_) {
-            if (control->Windowed() || !control->Visible()) continue;
-            RECT r = control->BoundsRect(), overlap;
-            if (::IntersectRect(&overlap, &r, &area)) control->Paint(memory.Get());
-        }
-        ::SetViewportOrgEx(memory.Get(), 0, 0, nullptr);
-        ::BitBlt(dc, area.left, area.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+    // Only the invalid part is drawn, into a picture of at least its size: a window that changes
+    // a few pixels (a moving dot, one label) then costs little to keep up to date. The small
+    // picture is kept, since making a picture costs more than drawing a few pixels into it.
+    const bool small = FitsSmallBuffer(area);
+    Bitmap large;
+    Bitmap& buffer = small ? smallBuffer_ : large;
+    if (small && buffer.Empty()) buffer.Create(SmallBufferSide, SmallBufferSide, Color);
+    if (!small) buffer.Create(width, height, Color);
+    HDC memory = buffer.DC();
+    if (!memory) return;
+    ::SetViewportOrgEx(memory, -area.left, -area.top, nullptr);
+    ::IntersectClipRect(memory, area.left, area.top, area.right, area.bottom);
+    base::UniqueBrush background(::CreateSolidBrush(Color));
+    ::FillRect(memory, &area, background.Get());
+    for (const auto& control : controls_) {
+        if (control->Windowed() || !control->Visible()) continue;
+        RECT r = control->BoundsRect(), overlap;
+        if (::IntersectRect(&overlap, &r, &area)) control->Paint(memory);
     }
+    ::SetViewportOrgEx(memory, 0, 0, nullptr);
+    ::SelectClipRgn(memory, nullptr);
+    ::BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
 }
 
 void Form::PaintTo(Bitmap& target) const {

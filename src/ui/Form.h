@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,12 @@ public:
     const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
     void InvalidateRect(const RECT& rect) const;
+    // Paints the rectangle at once through the window's device context, without the round of
+    // invalidation and WM_PAINT (which costs many times more under Wine, above all for a window
+    // with a region): for small parts that a timer changes often. A hidden window paints nothing;
+    // showing it paints everything.
+    // Rectangles near each other are painted as one.
+    void PaintNow(std::initializer_list<RECT> rects) const;
     void Repaint() const;
     // The control under a client point that takes the mouse (visible and enabled), topmost first.
     Control* ControlAt(int x, int y) const;
@@ -112,6 +119,8 @@ private:
     void AdoptControl(std::unique_ptr<Control> control);
     void ApplyPosition();
     void Paint(HDC dc, const RECT& area) const;
+    static constexpr int SmallBufferSide = 64;
+    static bool FitsSmallBuffer(const RECT& area);
     WinControl* WinControlById(int id) const;
     WinControl* WinControlByHandle(HWND hwnd) const;
     void MouseMove(int x, int y);
@@ -135,6 +144,9 @@ private:
     int nextId_ = 100;
     bool releasing_ = false;
     std::wstring hintText_;
+    // The picture small areas are painted into before they go to the screen, kept from one paint
+    // to the next; a larger area gets a picture of its own for the one paint.
+    mutable Bitmap smallBuffer_;
 };
 
 // Creates a form with no owner: constructs it, creates its window and runs its create event.

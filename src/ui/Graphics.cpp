@@ -188,16 +188,21 @@ HDC Bitmap::DC() const {
 }
 
 void Bitmap::Draw(HDC dc, int x, int y, bool transparent) const {
-    if (Empty()) return;
-    HDC source = DC();
+    Draw(dc, x, y, POINT{0, 0}, SIZE{width_, height_}, transparent);
+}
+
+void Bitmap::Draw(HDC dc, int x, int y, POINT source, SIZE size, bool transparent) const {
+    if (Empty() || size.cx <= 0 || size.cy <= 0) return;
+    HDC picture = DC();
     if (alpha_) {
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::AlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
+        ::AlphaBlend(dc, x, y, size.cx, size.cy, picture, source.x, source.y, size.cx, size.cy, blend);
     } else if (transparent) {
         ::GdiFlush();
-        ::TransparentBlt(dc, x, y, width_, height_, source, 0, 0, width_, height_, Pixel(0, height_ - 1));
+        ::TransparentBlt(dc, x, y, size.cx, size.cy, picture, source.x, source.y, size.cx, size.cy,
+                         Pixel(0, height_ - 1));
     } else {
-        ::BitBlt(dc, x, y, width_, height_, source, 0, 0, SRCCOPY);
+        ::BitBlt(dc, x, y, size.cx, size.cy, picture, source.x, source.y, SRCCOPY);
     }
 }
 

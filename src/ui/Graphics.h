@@ -71,6 +71,9 @@ public:
     // Draws the picture with its top-left corner at x, y. Transparent opaque pictures leave out
     // the colour of their bottom-left pixel.
     void Draw(HDC dc, int x, int y, bool transparent) const;
+    // Draws the part of the picture that starts at source (picture pixels) and has the given
+    // size, with its top-left corner at x, y.
+    void Draw(HDC dc, int x, int y, POINT source, SIZE size, bool transparent) const;
 
 private:
     void Allocate(int width, int height);
