@@ -25,13 +25,15 @@ namespace {
 
 constexpr DWORD SettleMilliseconds = 10000;
 
+LRESULT CALLBACK BaselineWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) ::PostQuitMessage(0);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // The minimal program: one hidden window and the message loop, ended by WM_CLOSE.
 int RunBaseline() {
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_DESTROY) ::PostQuitMessage(0);
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    };
+    windowClass.lpfnWndProc = BaselineWindowProc;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"ZentrovaBenchBaseline";
     ::RegisterClassW(&windowClass);
@@ -103,22 +105,22 @@ struct Window {
     HWND found;
 };
 
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+    auto* q = reinterpret_cast<Window*>(data);
+    wchar_t name[64] = {};
+    DWORD owner = 0;
+    ::GetClassNameW(hwnd, name, 64);
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == q->processId && std::wcscmp(name, q->className) == 0) {
+        q->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND WindowOf(const wchar_t* className, DWORD processId) {
     Window query{className, processId, nullptr};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* q = reinterpret_cast<Window*>(data);
-            wchar_t name[64] = {};
-            DWORD owner = 0;
-            ::GetClassNameW(hwnd, name, 64);
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == q->processId && std::wcscmp(name, q->className) == 0) {
-                q->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }
 

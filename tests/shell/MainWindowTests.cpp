@@ -512,26 +512,27 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
 
 namespace {
 
+struct WindowSearch {
+    std::wstring windowClass;
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindowOfClass(HWND hwnd, LPARAM data) {
+    auto* s = reinterpret_cast<WindowSearch*>(data);
+    wchar_t name[64] = {};
+    ::GetClassNameW(hwnd, name, 64);
+    if (s->windowClass == name && (!s->visibleOnly || ::IsWindowVisible(hwnd))) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A visible window of this thread with the given class (other test programs open the same windows).
 HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly) {
-    struct Search {
-        std::wstring windowClass;
-        bool visibleOnly;
-        HWND found;
-    } search{windowClass, visibleOnly, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            ::GetClassNameW(hwnd, name, 64);
-            if (s->windowClass == name && (!s->visibleOnly || ::IsWindowVisible(hwnd))) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{windowClass, visibleOnly, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindowOfClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
