@@ -494,7 +494,7 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
     }
     const std::wstring file = dir_.Path() + L"mirror.reg";
     ASSERT_TRUE(script.SaveToFile(file, base::StringList::Encoding::Utf16));
-    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, false, L"/s " + QuoteArgument(file)));
+    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, false, L"/s " + QuoteArgument(file)).Finished);
 
     auto underDeletedKey = [&](const std::wstring& key) {
         for (const auto& e : expected)
