@@ -139,7 +139,7 @@ EditorRun RunRegedit(const std::wstring& params) { return StartRegistryEditor(En
 std::wstring EditorStartFailure(DWORD error) {
     // The system's editor asks for the highest rights: under UAC an administrator's program that
     // is not elevated cannot start it.
-    if (error == ElevationRequired) return L"the registry editor needs administrator rights (error 740)";
+    if (error == ElevationRequired) return L"the registry editor needs administrator rights";
     return L"the registry editor did not start (error " + base::IntToStr(error) + L")";
 }
 

@@ -105,7 +105,7 @@ TEST_F(UndoFilesTest, ApplyTellsWhyTheRegistryEditorDidNotStart) {
     Unit2a::CreateEditorProcess = realStart;
     EXPECT_EQ(result.Status, ApplyStatus::EditorNotStarted);
     EXPECT_EQ(ApplyFailureText(result.Error), L"Undo file not applied: the registry editor did not start (error 3).");
-    EXPECT_EQ(ApplyFailureText(740), L"Undo file not applied: the registry editor needs administrator rights (error 740).");
+    EXPECT_EQ(ApplyFailureText(740), L"Undo file not applied: the registry editor needs administrator rights.");
 }
 
 TEST_F(UndoFilesTest, DeleteRemovesTheChosenFile) {

@@ -272,7 +272,7 @@ TEST_F(UndoWindowTest, ApplySaysSoWhenTheRegistryEditorCannotStart) {
     ClickOn(*form.Button1.Caption);
     Unit2a::CreateEditorProcess = realStart;
     EXPECT_EQ(told_, std::vector<std::wstring>{
-                         L"Undo file not applied: the registry editor needs administrator rights (error 740)."});
+                         L"Undo file not applied: the registry editor needs administrator rights."});
     EXPECT_TRUE(AllActionsRan());
 }
 
