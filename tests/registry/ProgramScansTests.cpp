@@ -191,7 +191,7 @@ TEST_F(ProgramScans, SharedDllsScriptDeletesExactlyTheFoundValues) {
     ASSERT_TRUE(FixList.SaveToFile(script, base::StringList::Encoding::Utf16));
 
     // Imported as the fix imports: under WoW64 by the 64-bit editor, into the 64-bit view.
-    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(script)));
+    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(script)).Finished);
 
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, backslashes));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, quote));
