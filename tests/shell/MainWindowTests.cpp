@@ -58,6 +58,9 @@ protected:
         ui::App().SetTitle(L"Zentrova");
         if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
         if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        // As at the program's start, whatever earlier tests of this process read.
+        PrevIdleTime = 0;
+        PrevSystemTime = 0;
         form = ui::MakeForm<TForm1a>();
         Form1a = form;
         // The tests run the timers' work themselves.
@@ -471,6 +474,9 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
     EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS)) << "its own class";
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "not raised";
     EXPECT_EQ(form->InfoLabel2b->Caption(), L"previous");
+    // The file of another program of the same bitness as this one can be read (under WoW64 too).
+    EXPECT_TRUE(base::SameText(ProcessFilePath(started.dwProcessId), ProgramBeside(L"zt_sleeper.exe")))
+        << ProcessFilePath(started.dwProcessId);
     ::TerminateProcess(process.Get(), 0);
     ::WaitForSingleObject(process.Get(), 5000);
 }
