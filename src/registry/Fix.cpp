@@ -33,12 +33,6 @@ HKEY RootKeyFromName(const std::wstring& rootName) {
     return HKEY_CURRENT_USER;
 }
 
-// A value read without creating its key, whatever the rights on it.
-bool ValuePresent(HKEY root, const std::wstring& key, const std::wstring& name) {
-    base::UniqueKey h(RegUnit::OpenKeyReadOnly(root, key));
-    return h && ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
 // A key item of the sound scan: the fix clears the key's default value and keeps the key.
 bool IsSoundEntry(const ParsedItem& item) {
     if (item.Tag != L"[HKCU]" || item.IsValue) return false;
@@ -53,7 +47,7 @@ bool IsSoundEntry(const ParsedItem& item) {
 }
 
 bool StillPresent(const ParsedItem& item) {
-    if (item.IsValue) return ValuePresent(item.Root, item.KeyPath, item.ValueName);
+    if (item.IsValue) return RegUnit::ValuePresent(item.Root, item.KeyPath, item.ValueName);
     if (IsSoundEntry(item)) return !RegUnit::RegReadString(item.Root, item.KeyPath, L"").empty();
     return RegUnit::RegKeyExists(item.Root, item.KeyPath);
 }

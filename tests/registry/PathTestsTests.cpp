@@ -125,6 +125,9 @@ TEST(SearchEnvironment, GetSearchPathsReadsTheSystem) {
     EXPECT_TRUE(base::EndsWith(env.SysDir, L"\\"));
     EXPECT_TRUE(base::EndsWith(env.ProgFilesDir, L"\\"));
     EXPECT_EQ(env.IsWow64, base::Contains(base::UpperAscii(env.ProgFilesDir), L"(X86)"));
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    EXPECT_EQ(env.IsWow64, wow64 != FALSE) << "a 32-bit process on 64-bit Windows";
     EXPECT_NE(env.FixedDrives.find(L'C'), std::wstring::npos);
     ASSERT_EQ(env.PathList.Count(), 4);
     EXPECT_EQ(env.PathList[0], L"C:\\ZtA\\");

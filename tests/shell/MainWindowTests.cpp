@@ -235,6 +235,44 @@ TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
 }
 
+// Alt+F4, the system's close command and a close request of the system ask the close question as
+// "Close" does; none of the windows carries a system menu.
+TEST_F(MainWindow, AltF4AndTheSystemCloseAskFirst) {
+    form->Show();
+    for (HWND window : {form->Handle(), Form5a->Handle(), Form5b->Handle()})
+        EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0) << "no system menu";
+    const std::function<void()> ways[] = {
+        [this] { PressAltF4(form->Handle()); },
+        [this] { ::PostMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+        [this] { ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0); },
+    };
+    for (const auto& way : ways) {
+        bool asked = false;
+        WhenReady(ConfirmationShown, [&] {
+            asked = Form5b->InfoLabel->Caption() == UnloadQuestion;
+            ClickOn(*Form5b->Button2.Caption);
+        });
+        way();
+        for (int i = 0; i < 50 && !asked; ++i) PumpFor(20);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(form->Visible()) << "\"No\" keeps the program";
+        EXPECT_FALSE(ui::App().Terminated());
+    }
+
+    // While a tool window is open, the request is refused without a question.
+    IsBusy = true;
+    ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    PumpFor(100);
+    EXPECT_FALSE(ConfirmationShown());
+    EXPECT_TRUE(form->Visible());
+    IsBusy = false;
+
+    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.Caption); });
+    PressAltF4(form->Handle());
+    for (int i = 0; i < 50 && form->Visible(); ++i) PumpFor(20);
+    EXPECT_FALSE(form->Visible()) << "\"Yes\" unloads";
+}
+
 TEST_F(MainWindow, RequestsOfASecondStart) {
     form->Show();
     Post(CloseMessage, RestoreRequest);
@@ -515,34 +553,6 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
     EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
 }
-
-namespace {
-
-struct WindowSearch {
-    std::wstring windowClass;
-    bool visibleOnly;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindowOfClass(HWND hwnd, LPARAM data) {
-    auto* s = reinterpret_cast<WindowSearch*>(data);
-    wchar_t name[64] = {};
-    ::GetClassNameW(hwnd, name, 64);
-    if (s->windowClass == name && (!s->visibleOnly || ::IsWindowVisible(hwnd))) {
-        s->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible window of this thread with the given class (other test programs open the same windows).
-HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly) {
-    WindowSearch search{windowClass, visibleOnly, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindowOfClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-}  // namespace
 
 // Each command of the hub opens its own tool window modally, with the hub busy meanwhile.
 TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {
