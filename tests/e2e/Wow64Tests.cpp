@@ -24,6 +24,7 @@ using namespace testsupport;
 namespace {
 
 const wchar_t* const SharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const wchar_t* const Uninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool RunsUnderWow64() {
     BOOL wow64 = FALSE;
@@ -90,6 +91,10 @@ TEST(Wow64EndToEnd, TheShippedProgramShowsSaneMetersAndCleansThe64BitView) {
     CreateKey(HKEY_CLASSES_ROOT, L"CLSID\\" + cls, KEY_WOW64_32KEY);
     WriteString(HKEY_CLASSES_ROOT, iface + L"\\ProxyStubClsid32", L"", cls);
     ASSERT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + cls)) << "the class is only in the 32-bit view";
+    // A 32-bit program's uninstall entry without an uninstall command, in the branch that only a
+    // 32-bit program on 64-bit Windows scans.
+    const std::wstring product = std::wstring(Uninstall) + L"\\" + mark;
+    WriteString(HKEY_LOCAL_MACHINE, product, L"DisplayName", mark, REG_SZ, KEY_WOW64_32KEY);
     const std::set<std::wstring> undoBefore = UndoFiles();
     const std::set<HWND> iconsBefore = TrayIcons();
 
@@ -141,6 +146,7 @@ TEST(Wow64EndToEnd, TheShippedProgramShowsSaneMetersAndCleansThe64BitView) {
     EXPECT_TRUE(program.End());
 
     EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, dead)) << "fixed in the 64-bit view";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, product, KEY_WOW64_32KEY)) << "the 32-bit uninstall entry is fixed";
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, iface + L"\\ProxyStubClsid32")) << "the 32-bit class is not reported";
 
     // The undo file of this fix brings the entry back, into the 64-bit view.
@@ -164,8 +170,10 @@ TEST(Wow64EndToEnd, TheShippedProgramShowsSaneMetersAndCleansThe64BitView) {
               ERROR_SUCCESS)
         << "restored by the undo file";
     EXPECT_EQ(data, 1u);
+    EXPECT_TRUE(ValueExists(HKEY_LOCAL_MACHINE, product, L"DisplayName", KEY_WOW64_32KEY)) << "restored too";
 
     DeleteKeyTree(HKEY_CLASSES_ROOT, iface);
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, product.c_str(), KEY_WOW64_32KEY, 0);
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\CLSID\\" + cls).c_str(), KEY_WOW64_32KEY, 0);
     base::UniqueKey shared;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, SharedDlls, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, shared.Receive()) ==
