@@ -14,6 +14,11 @@ source "$ZENTROVA_ROOT/scripts/lib/common.sh"
 
 install_dependencies
 arch=$(pick_arch)
+# Users get the 32-bit program: where the kernel runs no 32-bit code, it runs through the i386
+# emulator that the test command registers too (as root).
+if [ "$arch" != i686 ] && [ -z "${ZENTROVA_ARCH:-}" ] && ensure_thirty_two_bit_road; then
+  arch=i686
+fi
 log "building Zentrova ($arch)"
 # Configured as the test script configures it, so both share the build folder.
 ZENTROVA_TARGETS="zentrova zentrova_close" build_arch "$arch" -DZENTROVA_TESTS=ON
