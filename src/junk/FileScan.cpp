@@ -63,12 +63,10 @@ void WalkFolder(const std::wstring& path, const std::wstring& resolved) {
             TotalSize += SizeInKilobytes((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
             FileList.Add(path + entry.cFileName);
         } else if (ShouldEnterFolder(path, entry)) {
-            // A subfolder swapped for a link since it was listed resolves elsewhere, or is a link.
-            const std::wstring sub = path + entry.cFileName + L"\\";
-            const std::wstring subResolved = ResolvedFolder(sub);
-            if (!subResolved.empty() &&
-                base::SameText(subResolved, base::IncludeTrailingBackslash(resolved) + entry.cFileName))
-                WalkFolder(sub, subResolved);
+            // Recorded where it lies, not where it may lead if it became a link since it was
+            // listed: the clean then finds such a folder's files elsewhere and leaves them. (Asking
+            // the system at every folder would make the walk three times as slow under Wine.)
+            WalkFolder(path + entry.cFileName + L"\\", base::IncludeTrailingBackslash(resolved) + entry.cFileName);
         }
     } while (::FindNextFileW(search.Get(), &entry));
 }

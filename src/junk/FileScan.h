@@ -25,8 +25,7 @@ extern std::function<void(const std::wstring& folder)> ShowScanFolder;
 void ScanDir(const std::wstring& path);
 // Whether the walk enters the folder of this entry of path: not "." or "..", a path (without its
 // trailing backslash) of fewer than 256 characters, and no link or junction, which could lead
-// anywhere outside the folder being cleaned. (Entered, it must still resolve to path's own
-// subfolder of that name.)
+// anywhere outside the folder being cleaned.
 bool ShouldEnterFolder(const std::wstring& path, const WIN32_FIND_DATAW& entry);
 // The path the system resolves a folder to ("\\?\C:\..."), opened as itself; "" when it cannot
 // be opened or named, or when it is a link or junction.
