@@ -27,6 +27,10 @@ bool IsTestableCommand(const std::wstring& upperCommand) {
     return base::Contains(upperCommand, L"EXE") || base::Contains(upperCommand, L"DLL");
 }
 
+// An icon of "%1" is the file itself, and a command may start whatever file the shell hands it:
+// only a path that names a file can be missing.
+bool NamesMissingFile(const std::wstring& path) { return !IsPlaceholder(path) && !FileFound(path); }
+
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
 void TestClassesRootKey(const std::wstring& name) {
     const std::wstring key = L"\\" + name;
@@ -43,7 +47,7 @@ void TestClassesRootKey(const std::wstring& name) {
         const std::wstring icon = DefaultValue(iconKey);
         if (icon.empty())
             ReportKey(ExtensionCount, Root, iconKey, WritableTest | ExclusionTest);
-        else if (!FileFound(ExtractCommandFile(Env, icon)))
+        else if (NamesMissingFile(ExtractCommandFile(Env, icon)))
             ReportKey(RegProgramCount, Root, iconKey, ExclusionTest);
     }
 
@@ -67,7 +71,7 @@ void TestClassesRootKey(const std::wstring& name) {
         const std::wstring command = base::UpperAscii(DefaultValue(commandKey));
         if (command.empty() || !IsTestableCommand(command)) continue;
         const std::wstring file = ExtractCommandFile(Env, command);
-        if (!file.empty() && !FileFound(file)) ReportKey(RegProgramCount, Root, commandKey, ExclusionTest);
+        if (!file.empty() && NamesMissingFile(file)) ReportKey(RegProgramCount, Root, commandKey, ExclusionTest);
     }
 }
 

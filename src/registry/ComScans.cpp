@@ -46,7 +46,7 @@ void ScanTypeLibs() {
             const std::wstring key = version + platform;
             if (!RegKeyExists(HKEY_CLASSES_ROOT, key)) continue;
             const std::wstring path = RegReadString(HKEY_CLASSES_ROOT, key, L"");
-            if (path.empty() || FileExists(path)) continue;
+            if (path.empty() || FileExistsUnredirected(Env, path)) continue;
             if (FileFound(ExtractCommandFile(Env, path))) continue;
             ReportKey(ComCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
         }
@@ -63,7 +63,8 @@ void ScanApplications() {
             const std::wstring path = ExtractCommandFile(Env, RegReadString(HKEY_CLASSES_ROOT, key, L""));
             // The system's own library starter, as Windows writes it, is trusted without a look.
             if (base::Contains(path, L"RUNDLL32")) continue;
-            if (FileFound(path)) continue;
+            // A command that starts whatever file the shell hands it names no file of its own.
+            if (IsPlaceholder(path) || FileFound(path)) continue;
             ReportKey(ProgramPathCount, HKEY_CLASSES_ROOT, key, WritableTest | ExclusionTest);
         }
     });
