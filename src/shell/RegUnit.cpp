@@ -121,6 +121,8 @@ bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYT
     return false;
 }
 
+HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key) { return OpenFull(root, key); }
+
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
     const std::wstring path = NormalizeKeyPath(key);
     const REGSAM attempts[] = {KEY_READ, STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS,

@@ -67,6 +67,9 @@ std::wstring NormalizeKeyPath(const std::wstring& key);
 // Reads the type and the raw bytes of a value of an open key; false when it cannot be read.
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
 
+// Opens a key with RegAccessMask (full access, 64-bit view); null when it cannot be opened so.
+HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key);
+
 // Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
 // then query rights alone. Returns null when no open succeeds.
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key);
