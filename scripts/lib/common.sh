@@ -229,6 +229,14 @@ stop_wine_session() {
   exit $rc
 }
 
+# Keeps the desktop process of the exported prefix alive with its output going nowhere (see
+# tests/programs/zt_keep_desktop.cpp); the program ends with the Wine server.
+keep_desktop() {
+  local build_dir=$1
+  [ -f "$build_dir/bin/zt_keep_desktop.exe" ] || return 0
+  "$WINELOADER" "$build_dir/bin/zt_keep_desktop.exe" </dev/null >/dev/null 2>&1 &
+}
+
 # A fresh sandboxed prefix for the given architecture on a virtual display, with a persistent Wine
 # server; everything started here is stopped when the script ends.
 start_fresh_wine_session() {
@@ -241,6 +249,7 @@ start_fresh_wine_session() {
   mkdir -p "$prefix"
   "$WINESERVER" -p
   make_prefix "$prefix" "$build_dir"
+  keep_desktop "$build_dir"
 }
 
 # The WoW64 lane's own sandboxed prefix beside the suite's, with a virtual display and a persistent
@@ -260,5 +269,6 @@ start_wow64_lane() {
     export WINEPREFIX=$prefix DISPLAY=$ZENTROVA_WOW64_DISPLAY
     "$WINESERVER" -p
     make_prefix "$prefix" "$build_dir"
+    keep_desktop "$build_dir"
   )
 }

@@ -76,6 +76,18 @@ protected:
         SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
     }
 
+    // Shows the main window and makes it the foreground window; windows of other test programs on
+    // the same display may take the activation for a moment.
+    bool ShowInFront() {
+        form->Show();
+        Pump();
+        for (int i = 0; i < 30 && ::GetForegroundWindow() != form->Handle(); ++i) {
+            ::SetForegroundWindow(form->Handle());
+            PumpFor(100);
+        }
+        return ::GetForegroundWindow() == form->Handle();
+    }
+
     // Posts a registered request to the main window and lets the loop take it.
     void Post(UINT message, WPARAM wParam) {
         ::PostMessageW(form->Handle(), message, wParam, 0);
@@ -457,9 +469,7 @@ TEST_F(MainWindow, MemDefragFillsAndFreesItsBlock) {
 }
 
 TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
-    form->Show();
-    Pump();
-    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    ASSERT_TRUE(ShowInFront());
     SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
     LastProcess = TLastProcess{};
     CpuUsage = 10;
@@ -502,9 +512,7 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
     LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
     form->InfoLabel2b->SetCaption(L"previous");
     CpuUsage = 90;
-    form->Show();
-    Pump();
-    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    ASSERT_TRUE(ShowInFront());
     form->ProcessTimerEvent();
     EXPECT_EQ(PriorityClassOf(started.dwProcessId), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
         << "the program before got its class back";
