@@ -31,5 +31,4 @@ start_fresh_wine_session "$arch" "$prefix" "$build_dir"
 log "running the tests"
 cd "$build_dir"
 # A hung window test must not hold the run past its limit.
-# A test program that hangs on its way out after its test (Wine, now and then) runs once more.
-timeout --kill-after=30s 70m ctest --output-on-failure -j "$(nproc)" --repeat after-timeout:2 ${ZENTROVA_CTEST_ARGS:-}
+timeout --kill-after=30s 70m ctest --output-on-failure -j "$(nproc)" ${ZENTROVA_CTEST_ARGS:-}
