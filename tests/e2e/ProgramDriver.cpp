@@ -64,6 +64,18 @@ std::set<HWND> TrayIcons() {
     return icons;
 }
 
+HWND NewTrayIcon(const std::set<HWND>& before, DWORD milliseconds) {
+    HWND icon = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND candidate : TrayIcons())
+                if (!before.count(candidate)) icon = candidate;
+            return icon != nullptr;
+        },
+        milliseconds);
+    return icon;
+}
+
 std::string Owners(const std::vector<HWND>& windows) {
     std::string text;
     for (HWND window : windows) {

@@ -29,6 +29,10 @@ HWND VisibleWindowOf(const wchar_t* className, DWORD processId);
 // The icons in the notification area that Wine shows as a window of its own on a bare display.
 std::set<HWND> TrayIcons();
 
+// The first icon of the notification area that is not among the given ones, once it shows; null
+// after the wait.
+HWND NewTrayIcon(const std::set<HWND>& before, DWORD milliseconds = 10000);
+
 // Which programs own the windows, for failure messages.
 std::string Owners(const std::vector<HWND>& windows);
 

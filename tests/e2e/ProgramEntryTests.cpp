@@ -134,12 +134,8 @@ TEST_F(ProgramEntry, ShowMinimizedKeepsTheWindowHiddenWhileTheIconShows) {
     Zentrova first;
     HWND main = first.MainWindow();
     ASSERT_NE(main, nullptr);
-    HWND icon = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND candidate : TrayIcons())
-            if (!before.count(candidate)) icon = candidate;
-        return icon != nullptr;
-    })) << "the icon in the notification area";
+    const HWND icon = NewTrayIcon(before);
+    ASSERT_NE(icon, nullptr) << "the icon in the notification area";
     ::Sleep(500);
     EXPECT_FALSE(::IsWindowVisible(main));
 

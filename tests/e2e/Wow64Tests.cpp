@@ -102,12 +102,8 @@ TEST(Wow64EndToEnd, TheShippedProgramShowsSaneMetersAndCleansThe64BitView) {
     HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
-    HWND icon = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND candidate : TrayIcons())
-            if (!iconsBefore.count(candidate)) icon = candidate;
-        return icon != nullptr;
-    })) << "the icon in the notification area";
+    const HWND icon = NewTrayIcon(iconsBefore);
+    ASSERT_NE(icon, nullptr) << "the icon in the notification area";
 
     // The free-memory figure as the icon's tooltip shows it: a percentage of the whole memory.
     const std::wstring tip = TooltipOf(icon);
