@@ -34,17 +34,10 @@ usable_display() {
 virtual=
 usable_display || virtual=1
 XVFB_PID=
-cleanup() {
-  local rc=$?
-  if [ -n "$virtual" ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  fi
-  exit $rc
-}
-trap cleanup EXIT INT TERM
 mkdir -p "$prefix"
 if [ -n "$virtual" ]; then
+  # On the virtual display everything started here stops with the script.
+  trap stop_wine_session EXIT INT TERM
   start_virtual_display
   log "no usable display: running on the virtual display $DISPLAY"
   "$WINESERVER" -p
@@ -58,6 +51,8 @@ mkdir -p "$install_dir" "$tools_dir"
 cp "$build_dir/bin/zentrova.exe" "$install_dir/zentrova.exe"
 cp "$build_dir/bin/zentrova_close.exe" "$tools_dir/zentrova_close.exe"
 program='C:\Program Files\Zentrova\zentrova.exe'
+# A working folder that Wine can name (the prefix has no drive for the rest of the machine).
+cd "$install_dir"
 
 if [ -z "$virtual" ]; then
   log "starting Zentrova on $DISPLAY (prefix $prefix)"
