@@ -183,22 +183,22 @@ struct Window {
     HWND found;
 };
 
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+    auto* q = reinterpret_cast<Window*>(data);
+    wchar_t name[64] = {};
+    DWORD owner = 0;
+    ::GetClassNameW(hwnd, name, 64);
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == q->processId && std::wcscmp(name, q->className) == 0) {
+        q->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND WindowOf(const wchar_t* className, DWORD processId) {
     Window query{className, processId, nullptr};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* q = reinterpret_cast<Window*>(data);
-            wchar_t name[64] = {};
-            DWORD owner = 0;
-            ::GetClassNameW(hwnd, name, 64);
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == q->processId && std::wcscmp(name, q->className) == 0) {
-                q->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }
 

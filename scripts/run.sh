@@ -14,6 +14,11 @@ source "$ZENTROVA_ROOT/scripts/lib/common.sh"
 
 install_dependencies
 arch=$(pick_arch)
+# Users get the 32-bit program: where the kernel runs no 32-bit code, it runs through the i386
+# emulator that the test command registers too (as root).
+if [ "$arch" != i686 ] && [ -z "${ZENTROVA_ARCH:-}" ] && ensure_thirty_two_bit_road; then
+  arch=i686
+fi
 log "building Zentrova ($arch)"
 # Configured as the test script configures it, so both share the build folder.
 ZENTROVA_TARGETS="zentrova zentrova_close" build_arch "$arch" -DZENTROVA_TESTS=ON
@@ -29,17 +34,10 @@ usable_display() {
 virtual=
 usable_display || virtual=1
 XVFB_PID=
-cleanup() {
-  local rc=$?
-  if [ -n "$virtual" ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  fi
-  exit $rc
-}
-trap cleanup EXIT INT TERM
 mkdir -p "$prefix"
 if [ -n "$virtual" ]; then
+  # On the virtual display everything started here stops with the script.
+  trap stop_wine_session EXIT INT TERM
   start_virtual_display
   log "no usable display: running on the virtual display $DISPLAY"
   "$WINESERVER" -p
@@ -53,6 +51,8 @@ mkdir -p "$install_dir" "$tools_dir"
 cp "$build_dir/bin/zentrova.exe" "$install_dir/zentrova.exe"
 cp "$build_dir/bin/zentrova_close.exe" "$tools_dir/zentrova_close.exe"
 program='C:\Program Files\Zentrova\zentrova.exe'
+# A working folder that Wine can name (the prefix has no drive for the rest of the machine).
+cd "$install_dir"
 
 if [ -z "$virtual" ]; then
   log "starting Zentrova on $DISPLAY (prefix $prefix)"

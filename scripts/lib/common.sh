@@ -36,15 +36,90 @@ install_dependencies() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 }
 
-# The architecture whose programs this machine can run under Wine: the 32-bit build where the
-# kernel runs 32-bit code (Wine's 32-bit loader starts), else the 64-bit build of the same sources.
+# How this machine runs 32-bit Linux programs, and so Wine's 32-bit loader: "native" (the kernel
+# runs i386 code), "emulated" (an i386 emulator is registered with binfmt_misc) or "none".
+thirty_two_bit_road() {
+  local entry
+  for entry in /proc/sys/fs/binfmt_misc/*; do
+    [ -f "$entry" ] || continue
+    if grep -qx enabled "$entry" 2>/dev/null && grep -q "^magic $I386_ELF_MAGIC_HEX" "$entry" 2>/dev/null; then
+      /usr/lib/wine/wine --version >/dev/null 2>&1 && { echo emulated; return; }
+    fi
+  done
+  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then echo native; else echo none; fi
+}
+
+# The architecture whose test programs make up the suite: the 32-bit build where the kernel runs
+# 32-bit code, else the 64-bit build of the same sources (an emulated 32-bit road is for the WoW64
+# lane only: it is several times slower).
 pick_arch() {
   if [ -n "${ZENTROVA_ARCH:-}" ]; then echo "$ZENTROVA_ARCH"; return; fi
-  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo i686
+  if [ "$(thirty_two_bit_road)" = native ]; then echo i686; else echo x86_64; fi
+}
+
+I386_ELF_MAGIC='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+I386_ELF_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+I386_ELF_MAGIC_HEX=7f454c4601010100000000000000000002000300
+# Emulators older than this map a 32-bit Wine process away from the addresses Wine expects: each
+# process start then takes a minute, and Wine cannot read the process's own memory.
+QEMU_LEAST_MAJOR=8
+
+# The major version of the i386 emulator qemu-i386, or 0 when there is none.
+qemu_major() {
+  command -v qemu-i386 >/dev/null 2>&1 || { echo 0; return; }
+  local major
+  major=$(qemu-i386 --version 2>/dev/null | sed -n 's/.*version \([0-9]*\)\..*/\1/p' | head -n 1)
+  echo "${major:-0}"
+}
+
+# Installs an i386 emulator recent enough for Wine: from the release's own packages when they
+# carry one, else from its backports.
+install_emulator() {
+  [ "$(qemu_major)" -ge "$QEMU_LEAST_MAJOR" ] && return 0
+  local candidate codename
+  candidate=$(apt-cache policy qemu-user 2>/dev/null | sed -n 's/ *Candidate: *[0-9]*:*\([0-9]*\)\..*/\1/p')
+  if [ -n "$candidate" ] && [ "$candidate" -ge "$QEMU_LEAST_MAJOR" ]; then
+    log "installing the i386 emulator (qemu-user)"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends qemu-user >/dev/null
   else
-    echo x86_64
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || return 1
+    log "installing the i386 emulator (qemu-user from $codename-backports)"
+    printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: %s-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$codename" | as_root tee /etc/apt/sources.list.d/zentrova-backports.sources >/dev/null
+    as_root apt-get update -qq >/dev/null || return 1
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      -t "$codename-backports" qemu-user >/dev/null || return 1
   fi
+  [ "$(qemu_major)" -ge "$QEMU_LEAST_MAJOR" ]
+}
+
+# Makes Wine's 32-bit loader start on a machine whose kernel runs no 32-bit code: registers the
+# i386 emulator for i386 programs with binfmt_misc. Only as root, and only when the loader does not
+# already start natively. True when 32-bit programs run afterwards.
+ensure_thirty_two_bit_road() {
+  local road
+  road=$(thirty_two_bit_road)
+  [ "$road" = native ] && return 0
+  if [ "$road" = emulated ] && [ -f /proc/sys/fs/binfmt_misc/zentrova-i386 ]; then return 0; fi
+  if [ "$(id -u)" != 0 ]; then
+    log "32-bit programs do not run here and registering an emulator needs root: no WoW64 lane"
+    return 1
+  fi
+  if ! install_emulator; then
+    log "no i386 emulator of version $QEMU_LEAST_MAJOR or later could be installed: no WoW64 lane"
+    return 1
+  fi
+  if [ ! -f /proc/sys/fs/binfmt_misc/register ]; then
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || { log "binfmt_misc cannot be mounted: no WoW64 lane"; return 1; }
+    log "mounted binfmt_misc on /proc/sys/fs/binfmt_misc"
+  fi
+  [ -f /proc/sys/fs/binfmt_misc/zentrova-i386 ] && echo -1 > /proc/sys/fs/binfmt_misc/zentrova-i386
+  # F: the kernel opens the emulator now, so it also serves programs started in other mount spaces.
+  printf ':zentrova-i386:M::%s:%s:%s:F' "$I386_ELF_MAGIC" "$I386_ELF_MASK" "$(command -v qemu-i386)" \
+    > /proc/sys/fs/binfmt_misc/register || { log "the emulator could not be registered: no WoW64 lane"; return 1; }
+  log "registered $(command -v qemu-i386) ($(qemu_major).x) for i386 programs as binfmt_misc entry zentrova-i386"
+  [ "$(thirty_two_bit_road)" = emulated ]
 }
 
 # Configures and builds one architecture; extra arguments go to CMake. With ZENTROVA_TARGETS set
@@ -52,10 +127,9 @@ pick_arch() {
 build_arch() {
   local arch=$1; shift
   local dir=$ZENTROVA_BUILD_ROOT/$arch
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ZENTROVA_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ZENTROVA_ROOT/cmake/mingw-$arch.cmake" \
-      -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  fi
+  # Configured every time, so that options given now count over those of an earlier build.
+  cmake -S "$ZENTROVA_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ZENTROVA_ROOT/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   local targets=() target
   for target in ${ZENTROVA_TARGETS:-}; do targets+=(--target "$target"); done
   cmake --build "$dir" -j "$(nproc)" "${targets[@]}" -- --no-print-directory >&2
@@ -69,11 +143,9 @@ wine_env() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINESERVER=/usr/lib/wine/wineserver64
-  if [ "$arch" = i686 ]; then
-    export WINELOADER=/usr/lib/wine/wine
-  else
-    export WINELOADER=/usr/lib/wine/wine64
-  fi
+  # The 64-bit loader hands 32-bit programs to the 32-bit one itself; Wine's own tools stay
+  # 64-bit, which matters where 32-bit code runs only through an emulator.
+  export WINELOADER=/usr/lib/wine/wine64
   export ZENTROVA_WINE=$WINELOADER
 }
 
@@ -145,12 +217,24 @@ start_virtual_display() {
   return 1
 }
 
-# Stops the Wine server of the exported prefix and the virtual display this script started.
+# Stops the Wine servers of the exported prefixes (the suite's and the WoW64 lane's) and the
+# virtual displays this script started.
 stop_wine_session() {
   local rc=$?
   [ -n "${WINESERVER:-}" ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "${ZENTROVA_WOW64_PREFIX:-}" ] && [ -d "$ZENTROVA_WOW64_PREFIX" ] &&
+    WINEPREFIX=$ZENTROVA_WOW64_PREFIX "$WINESERVER" -k >/dev/null 2>&1 || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "${WOW64_XVFB_PID:-}" ] && kill "$WOW64_XVFB_PID" 2>/dev/null || true
   exit $rc
+}
+
+# Keeps the desktop process of the exported prefix alive with its output going nowhere (see
+# tests/programs/zt_keep_desktop.cpp); the program ends with the Wine server.
+keep_desktop() {
+  local build_dir=$1
+  [ -f "$build_dir/bin/zt_keep_desktop.exe" ] || return 0
+  "$WINELOADER" "$build_dir/bin/zt_keep_desktop.exe" </dev/null >/dev/null 2>&1 &
 }
 
 # A fresh sandboxed prefix for the given architecture on a virtual display, with a persistent Wine
@@ -165,4 +249,26 @@ start_fresh_wine_session() {
   mkdir -p "$prefix"
   "$WINESERVER" -p
   make_prefix "$prefix" "$build_dir"
+  keep_desktop "$build_dir"
+}
+
+# The WoW64 lane's own sandboxed prefix beside the suite's, with a virtual display and a persistent
+# Wine server of its own and drive T: on the 32-bit build folder; call after
+# start_fresh_wine_session. Exports what scripts/wine-wow64 needs.
+start_wow64_lane() {
+  local prefix=$1 build_dir=$2 suite_display=$DISPLAY suite_xvfb=$XVFB_PID
+  start_virtual_display
+  WOW64_XVFB_PID=$XVFB_PID
+  export ZENTROVA_WOW64_DISPLAY=$DISPLAY
+  DISPLAY=$suite_display
+  XVFB_PID=$suite_xvfb
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  export ZENTROVA_WOW64_PREFIX=$prefix
+  (
+    export WINEPREFIX=$prefix DISPLAY=$ZENTROVA_WOW64_DISPLAY
+    "$WINESERVER" -p
+    make_prefix "$prefix" "$build_dir"
+    keep_desktop "$build_dir"
+  )
 }

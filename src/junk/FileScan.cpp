@@ -6,7 +6,6 @@
 #include "base/Handle.h"
 #include "base/Text.h"
 #include "junk/JunkState.h"
-#include "registry/PathTests.h"
 
 namespace Unit3 {
 
@@ -22,14 +21,17 @@ bool StepStillBusy() {
     return Busy;
 }
 
-// The path the system resolves an open file or folder to; "" when it cannot be opened or named.
-std::wstring FinalPath(const std::wstring& path, bool folder) {
-    base::UniqueFile handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr));
-    if (!handle) return std::wstring();
+void ShowFolder(const std::wstring& folder) {
+    if (!ShowScanFolder || folder == shownFolder) return;
+    shownFolder = folder;
+    ShowScanFolder(folder);
+}
+
+// The path the system resolves an open handle to; "" when it cannot name it.
+std::wstring FinalPathOf(HANDLE handle) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+        DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                               FILE_NAME_NORMALIZED);
         if (n == 0) return std::wstring();
         if (n < buffer.size()) return std::wstring(buffer.data(), n);
@@ -37,23 +39,36 @@ std::wstring FinalPath(const std::wstring& path, bool folder) {
     }
 }
 
-// Whether deleting the path removes the entry listed in its folder and nothing else. Windows
-// deletes a link itself (it carries the reparse-point attribute); Wine shows a link of the host as
-// a plain file and deletes its target, which may lie anywhere, so such a file is left alone: it
-// is the one whose resolved path is not its folder's resolved path plus its name.
-bool DeletesOnlyItself(const std::wstring& file) {
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    const std::wstring folder = FinalPath(base::ExtractFileDir(file), true);
-    const std::wstring resolved = FinalPath(file, false);
-    return !folder.empty() && !resolved.empty() &&
-           base::SameText(resolved, base::IncludeTrailingBackslash(folder) + base::ExtractFileName(file));
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A folder's path as the system tests the folder itself: with a trailing backslash, the path of
+// a link names the folder it leads to. A drive's root keeps its backslash.
+std::wstring FolderItself(const std::wstring& path) {
+    size_t end = path.size();
+    while (end > 3 && path[end - 1] == L'\\') --end;
+    return path.substr(0, end);
 }
 
-void ShowFolder(const std::wstring& folder) {
-    if (!ShowScanFolder || folder == shownFolder) return;
-    shownFolder = folder;
-    ShowScanFolder(folder);
+// Lists the files of a folder that resolves to resolved and walks its subfolders.
+void WalkFolder(const std::wstring& path, const std::wstring& resolved) {
+    WIN32_FIND_DATAW entry;
+    base::UniqueFind search(::FindFirstFileW((path + L"*.*").c_str(), &entry));
+    if (!search) return;
+    WalkedFolders[path] = resolved;
+    do {
+        if (!StepStillBusy()) return;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (!StepStillBusy()) return;
+            ShowFolder(path);
+            TotalSize += SizeInKilobytes((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
+            FileList.Add(path + entry.cFileName);
+        } else if (ShouldEnterFolder(path, entry)) {
+            // Recorded where it lies, not where it may lead if it became a link since it was
+            // listed: the clean then finds such a folder's files elsewhere and leaves them. (Asking
+            // the system at every folder would make the walk three times as slow under Wine.)
+            WalkFolder(path + entry.cFileName + L"\\", base::IncludeTrailingBackslash(resolved) + entry.cFileName);
+        }
+    } while (::FindNextFileW(search.Get(), &entry));
 }
 
 }  // namespace
@@ -72,21 +87,47 @@ bool ShouldEnterFolder(const std::wstring& path, const WIN32_FIND_DATAW& entry) 
     return !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+std::wstring ResolvedFolder(const std::wstring& path) {
+    // Opened as itself: with this flag Windows opens a link or junction, not its target. Wine opens
+    // its links as their targets whatever the flags, and shows them only by the path's attributes.
+    base::UniqueFile folder(::CreateFileW(FolderItself(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) return std::wstring();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(folder.Get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return std::wstring();
+    return FinalPathOf(folder.Get());
+}
+
+bool IsDriveRoot(const std::wstring& resolvedPath) {
+    std::wstring rest = resolvedPath;
+    size_t rootParts = 1;  // "C:" or "Volume{...}"
+    if (base::StartsWith(rest, L"\\\\?\\")) rest.erase(0, 4);
+    if (base::StartsWith(base::UpperAscii(rest), L"UNC\\")) {
+        rest.erase(0, 4);
+        rootParts = 2;  // server and share
+    } else if (base::StartsWith(rest, L"\\\\")) {
+        rest.erase(0, 2);
+        rootParts = 2;
+    }
+    size_t parts = 0;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find(L'\\', start);
+        if (end == std::wstring::npos) end = rest.size();
+        if (end > start) ++parts;
+        start = end + 1;
+    }
+    return parts <= rootParts;
+}
+
 void ScanDir(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    base::UniqueFind search(::FindFirstFileW((path + L"*.*").c_str(), &entry));
-    if (!search) return;
-    do {
-        if (!StepStillBusy()) return;
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (!StepStillBusy()) return;
-            ShowFolder(path);
-            TotalSize += SizeInKilobytes((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
-            FileList.Add(path + entry.cFileName);
-        } else if (ShouldEnterFolder(path, entry)) {
-            ScanDir(path + entry.cFileName + L"\\");
-        }
-    } while (::FindNextFileW(search.Get(), &entry));
+    // The folder itself must be no link (Wine shows its links by this attribute only).
+    const DWORD attributes = ::GetFileAttributesW(FolderItself(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    const std::wstring resolved = ResolvedFolder(path);
+    if (resolved.empty() || IsDriveRoot(resolved)) return;
+    WalkFolder(path, resolved);
 }
 
 std::wstring ScanFilePhase() {
@@ -116,6 +157,27 @@ std::wstring FilesFoundText(int count, int64_t kilobytes) {
     return base::IntToStr(count) + L" files (" + FormatMegabytes(kilobytes) + L" MB)";
 }
 
+bool DeleteScannedFile(const std::wstring& file) {
+    const size_t slash = file.rfind(L'\\');
+    if (slash == std::wstring::npos) return false;
+    const auto folder = WalkedFolders.find(file.substr(0, slash + 1));
+    if (folder == WalkedFolders.end()) return false;
+    // The test and the deletion go through this one handle, so nothing can be swapped between them.
+    base::UniqueFile handle(::CreateFileW(file.c_str(), DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    // A folder swapped for a link since the scan, or a file that is a link of Wine's (which would
+    // take its target with it), resolves somewhere else.
+    if (!base::SameText(FinalPathOf(handle.Get()),
+                        base::IncludeTrailingBackslash(folder->second) + file.substr(slash + 1)))
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
 int CleanFilePhase() {
     ResetMessageLoopStep();
     int deleted = 0;
@@ -124,7 +186,7 @@ int CleanFilePhase() {
     for (int i = 0; i < FileList.Count(); ++i) {
         if (!StepStillBusy() || i >= FileList.Count()) continue;
         const std::wstring file = FileList[i];
-        if (Unit2a::FileExists(file) && DeletesOnlyItself(file) && ::DeleteFileW(file.c_str())) ++deleted;
+        if (DeleteScannedFile(file)) ++deleted;
     }
     return deleted;
 }

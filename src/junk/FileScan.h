@@ -16,14 +16,22 @@ namespace Unit3 {
 // the one shown last.
 extern std::function<void(const std::wstring& folder)> ShowScanFolder;
 
-// Adds the files of path (a folder ending with a backslash) and of all its subfolders, depth first
-// in the order the file system lists them, to FileList, and their sizes to TotalSize. A folder that
-// cannot be listed adds nothing. Stops at the next entry once Busy is clear.
+// Adds the files of path (a folder of the list, ending with a backslash) and of all its
+// subfolders, depth first in the order the file system lists them, to FileList, and their sizes
+// to TotalSize; records each walked folder in WalkedFolders. A folder that cannot be listed adds
+// nothing, and so does one that is itself a link or junction or that resolves to a drive's root:
+// anyone who may create the folder could point it at files of others. Stops at the next entry
+// once Busy is clear.
 void ScanDir(const std::wstring& path);
 // Whether the walk enters the folder of this entry of path: not "." or "..", a path (without its
 // trailing backslash) of fewer than 256 characters, and no link or junction, which could lead
 // anywhere outside the folder being cleaned.
 bool ShouldEnterFolder(const std::wstring& path, const WIN32_FIND_DATAW& entry);
+// The path the system resolves a folder to ("\\?\C:\..."), opened as itself; "" when it cannot
+// be opened or named, or when it is a link or junction.
+std::wstring ResolvedFolder(const std::wstring& path);
+// Whether a resolved path names the root of a drive or of a network share.
+bool IsDriveRoot(const std::wstring& resolvedPath);
 // A file's size in KB, rounded to the nearest whole number, a half going to the even neighbour.
 int64_t SizeInKilobytes(uint64_t bytes);
 
@@ -36,9 +44,13 @@ std::wstring FormatMegabytes(int64_t kilobytes);
 std::wstring FormatMegabytes(int64_t kilobytes, const std::wstring& decimalSeparator);
 std::wstring FilesFoundText(int count, int64_t kilobytes);
 
-// The clean's file phase: deletes every file of FileList that still exists while Busy is set.
-// Returns how many were deleted.
+// The clean's file phase: deletes every file of FileList that is still where the scan saw it while
+// Busy is set. Returns how many were deleted.
 int CleanFilePhase();
+// Deletes a line of FileList when it still names a file (not a folder, opened as itself, never
+// through a link) that resolves into the folder the scan walked, under the same name; the test and
+// the deletion go through one handle. Whether it was deleted.
+bool DeleteScannedFile(const std::wstring& file);
 // The row text after a clean: the count and " files cleaned".
 std::wstring FilesCleanedText(int count);
 

@@ -12,7 +12,17 @@ base::StringList FolderList;
 base::StringList FileList;
 base::StringList ValueList;
 int64_t TotalSize = 0;
+std::map<std::wstring, std::wstring> WalkedFolders;
+std::map<std::wstring, std::wstring> FoundValueData;
 Unit2a::SearchEnvironment Env;
+
+void ClearFindings() {
+    FileList.Clear();
+    ValueList.Clear();
+    WalkedFolders.clear();
+    FoundValueData.clear();
+    TotalSize = 0;
+}
 
 namespace {
 int stepsSinceLoop = StepsPerMessageLoop;

@@ -53,7 +53,8 @@ bool IsSkippedKey(const std::wstring& key) {
 bool NamesMissingFile(const std::wstring& data) {
     const std::wstring& d = data;
     if (d.size() < 5 || !Contains(d, L":") || !Contains(d, L"\\")) return false;
-    if (d.find_first_of(L"~$/^|") != std::wstring::npos) return false;
+    // "*" and "?" make a file mask, not the name of a file.
+    if (d.find_first_of(L"~$/^|*?") != std::wstring::npos) return false;
     // It begins with the letter of a fixed drive: a leading blank or quote, or a network or
     // removable drive, is not taken.
     if (Env.FixedDrives.find(UpperAscii(d.substr(0, 1))[0]) == std::wstring::npos) return false;
@@ -63,6 +64,8 @@ bool NamesMissingFile(const std::wstring& data) {
     // A file name with a three-letter extension, outside the Windows folder.
     if (p.size() < 4 || p[p.size() - 4] != L'.') return false;
     if (Contains(UpperAscii(p), UpperAscii(Env.WinDir))) return false;
+    // A folder whose name looks like a file's (C:\Projects\site.com) is no missing file.
+    if (Unit2a::DirectoryExists(d) || Unit2a::DirectoryExists(p)) return false;
     return !Unit2a::FileExists(p) && !Unit2a::FileExistsInPath(Env, p);
 }
 
@@ -84,8 +87,11 @@ void ScanReg(HKEY root, const std::wstring& key) {
             // name exactly is not reported, so the clean never removes another one.
             if (!Unit2a::IsReportable(path, name)) continue;
             std::wstring data;
-            if (ReadStringValue(open.Get(), name, data) && NamesMissingFile(data))
-                ValueList.Add(Unit2a::ValueItem(root, path, name));
+            if (ReadStringValue(open.Get(), name, data) && NamesMissingFile(data)) {
+                const std::wstring item = Unit2a::ValueItem(root, path, name);
+                ValueList.Add(item);
+                FoundValueData[item] = data;
+            }
         }
     }
     for (const auto& name : subKeys)
@@ -101,6 +107,20 @@ bool ScanValuePhase() {
     return true;
 }
 
+bool RemoveFoundValue(const std::wstring& item) {
+    const auto found = FoundValueData.find(item);
+    if (found == FoundValueData.end()) return false;
+    const Unit2a::ParsedItem parsed = Unit2a::ParseFoundItem(item);
+    if (!parsed.Valid || !parsed.IsValue || parsed.KeyPath.empty()) return false;
+    const HKEY root = parsed.Root == HKEY_LOCAL_MACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    // Tested and removed through one open key.
+    base::UniqueKey key(RegUnit::OpenKeyFullAccess(root, parsed.KeyPath));
+    std::wstring data;
+    if (!key || !ReadStringValue(key.Get(), parsed.ValueName, data)) return false;
+    if (data != found->second || !NamesMissingFile(data)) return false;
+    return ::RegDeleteValueW(key.Get(), parsed.ValueName.c_str()) == ERROR_SUCCESS;
+}
+
 int CleanValuePhase() {
     ResetMessageLoopStep();
     int removed = 0;
@@ -109,12 +129,8 @@ int CleanValuePhase() {
     for (int i = 0; i < ValueList.Count(); ++i) {
         MessageLoopStep();
         if (!Busy || i >= ValueList.Count()) continue;
-        const Unit2a::ParsedItem parsed = Unit2a::ParseFoundItem(ValueList[i]);
-        if (!parsed.Valid || parsed.KeyPath.empty()) continue;
-        const HKEY root = parsed.Root == HKEY_LOCAL_MACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        const bool done = parsed.IsValue ? RegUnit::RegRemoveValue(root, parsed.KeyPath, parsed.ValueName)
-                                         : RegUnit::RegRemoveKey(root, parsed.KeyPath);
-        if (done) ++removed;
+        const std::wstring item = ValueList[i];
+        if (RemoveFoundValue(item)) ++removed;
     }
     return removed;
 }

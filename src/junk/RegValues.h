@@ -26,8 +26,12 @@ bool NamesMissingFile(const std::wstring& data);
 // ValueList is then shown).
 bool ScanValuePhase();
 
-// The clean's value phase: removes the value (or, for an item without "=", the key) of every item
-// of ValueList while Busy is set. Returns how many were removed.
+// The clean's value phase: removes the value of every item of ValueList that RemoveFoundValue
+// still finds as the scan saw it, while Busy is set. Returns how many were removed.
 int CleanValuePhase();
+// Removes the value an item of ValueList names when the scan reported it and the value still
+// holds the data the scan read, which still names a missing file. Items the scan did not report,
+// such as items that name a whole key, are left. Whether the value was removed.
+bool RemoveFoundValue(const std::wstring& item);
 
 }  // namespace Unit3

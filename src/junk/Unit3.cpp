@@ -100,8 +100,7 @@ void TForm3::CreateForm() {
     LoadSkin(*this, WndImage, L"Form4", {Button1, Button2, Button3});
     FolderList.Clear();
     Env.PathList.Clear();
-    FileList.Clear();
-    ValueList.Clear();
+    ClearFindings();
     Unit3::ShowScanFolder = [this](const std::wstring& folder) {
         InfoLabel->SetCaption(ui::MinimizePath(folder, InfoLabel->GetFont(), InfoLabel->Width()));
     };
@@ -109,9 +108,7 @@ void TForm3::CreateForm() {
 }
 
 void TForm3::ShowForm() {
-    FileList.Clear();
-    ValueList.Clear();
-    TotalSize = 0;
+    ClearFindings();
     Label1b->SetCaption(L"0 files found");
     Label1c->SetCaption(WhatIsThis);
     Label2b->SetCaption(L"0 items found");
@@ -128,8 +125,7 @@ void TForm3::CloseForm(ui::CloseAction& action) {
 void TForm3::DestroyForm() {
     FolderList.Clear();
     Env.PathList.Clear();
-    FileList.Clear();
-    ValueList.Clear();
+    ClearFindings();
     Unit3::ShowScanFolder = nullptr;
     if (Form3 == this) Form3 = nullptr;
 }

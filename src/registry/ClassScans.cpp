@@ -26,6 +26,10 @@ bool IsTestableCommand(const std::wstring& upperCommand) {
     return base::Contains(upperCommand, L"EXE") || base::Contains(upperCommand, L"DLL");
 }
 
+// An icon of "%1" is the file itself, and a command may start whatever file the shell hands it:
+// only a path that names a file can be missing.
+bool NamesMissingFile(const std::wstring& path) { return !IsPlaceholder(path) && !FileFound(path); }
+
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
 // The key is opened once for all its tests, the CLSID branch once for the routine.
 void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds) {
@@ -42,7 +46,7 @@ void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds)
     if (const std::optional<std::wstring> icon = key.ReadStringIfKeyExists(iconKey, std::wstring())) {
         if (icon->empty())
             ReportKey(ExtensionCount, key, iconKey, WritableTest | ExclusionTest);
-        else if (!FileFound(ExtractCommandFile(Env, *icon)))
+        else if (NamesMissingFile(ExtractCommandFile(Env, *icon)))
             ReportKey(RegProgramCount, key, iconKey, ExclusionTest);
     }
 
@@ -65,7 +69,7 @@ void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds)
         const std::wstring command = base::UpperAscii(key.ReadString(verb, std::wstring()));
         if (command.empty() || !IsTestableCommand(command)) continue;
         const std::wstring file = ExtractCommandFile(Env, command);
-        if (!file.empty() && !FileFound(file)) ReportKey(RegProgramCount, key, verb, ExclusionTest);
+        if (!file.empty() && NamesMissingFile(file)) ReportKey(RegProgramCount, key, verb, ExclusionTest);
     }
 }
 

@@ -47,7 +47,7 @@ void ScanTypeLibs() {
         for (const wchar_t* platform : {L"\\0\\win32", L"\\0\\win64"}) {
             const std::wstring key = versions[0] + platform;
             const std::optional<std::wstring> path = library.ReadStringIfKeyExists(key, L"");
-            if (!path || path->empty() || FileExists(*path)) continue;
+            if (!path || path->empty() || FileExistsUnredirected(Env, *path)) continue;
             if (FileFound(ExtractCommandFile(Env, *path))) continue;
             ReportKey(ComCount, library, key, WritableTest | ExclusionTest);
         }
@@ -66,7 +66,8 @@ void ScanApplications() {
             const std::wstring path = ExtractCommandFile(Env, *value);
             // The system's own library starter, as Windows writes it, is trusted without a look.
             if (base::Contains(path, L"RUNDLL32")) continue;
-            if (FileFound(path)) continue;
+            // A command that starts whatever file the shell hands it names no file of its own.
+            if (IsPlaceholder(path) || FileFound(path)) continue;
             ReportKey(ProgramPathCount, application, command, WritableTest | ExclusionTest);
         }
     });

@@ -22,57 +22,15 @@ namespace {
 // and the entries are tested again.
 constexpr DWORD SettleMs = 800;
 constexpr DWORD EditorWaitMs = 10000;
+// ERROR_ELEVATION_REQUIRED: the system asks for higher rights than the program has.
+constexpr DWORD ElevationRequired = 740;
 
 const wchar_t* const SoundEventsKey = L"\\AppEvents\\Schemes\\Apps\\.Default\\";
-
-// Switches the file-system redirection of a 32-bit process off for one scope and puts back what
-// it was; does nothing for a process that is not under WoW64.
-class RedirectionOffScope {
-public:
-    explicit RedirectionOffScope(bool isWow64) {
-        if (!isWow64) return;
-        HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-        if (!kernel) return;
-        auto disable = reinterpret_cast<DisableFn>(
-            reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-        auto revert = reinterpret_cast<RevertFn>(
-            reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
-        if (disable && revert && disable(&previous_)) revert_ = revert;
-    }
-    ~RedirectionOffScope() {
-        if (revert_) revert_(previous_);
-    }
-    RedirectionOffScope(const RedirectionOffScope&) = delete;
-    RedirectionOffScope& operator=(const RedirectionOffScope&) = delete;
-
-private:
-    using DisableFn = BOOL(WINAPI*)(PVOID*);
-    using RevertFn = BOOL(WINAPI*)(PVOID);
-    RevertFn revert_ = nullptr;
-    PVOID previous_ = nullptr;
-};
 
 HKEY RootKeyFromName(const std::wstring& rootName) {
     if (rootName == L"HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
     if (rootName == L"HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
     return HKEY_CURRENT_USER;
-}
-
-std::wstring HexBytes(const BYTE* bytes, size_t count) {
-    std::wstring text;
-    wchar_t pair[4];
-    for (size_t i = 0; i < count; ++i) {
-        swprintf(pair, 4, L"%02X", static_cast<unsigned>(bytes[i]));
-        if (i > 0) text += L',';
-        text += pair;
-    }
-    return text;
-}
-
-// A value read without creating its key, whatever the rights on it.
-bool ValuePresent(HKEY root, const std::wstring& key, const std::wstring& name) {
-    base::UniqueKey h(RegUnit::OpenKeyReadOnly(root, key));
-    return h && ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 // A key item of the sound scan: the fix clears the key's default value and keeps the key.
@@ -89,7 +47,7 @@ bool IsSoundEntry(const ParsedItem& item) {
 }
 
 bool StillPresent(const ParsedItem& item) {
-    if (item.IsValue) return ValuePresent(item.Root, item.KeyPath, item.ValueName);
+    if (item.IsValue) return RegUnit::ValuePresent(item.Root, item.KeyPath, item.ValueName);
     if (IsSoundEntry(item)) return !RegUnit::RegReadString(item.Root, item.KeyPath, L"").empty();
     return RegUnit::RegKeyExists(item.Root, item.KeyPath);
 }
@@ -138,7 +96,12 @@ std::wstring QuoteArgument(const std::wstring& text) {
     return quoted + L"\"";
 }
 
-bool StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::wstring& params) {
+EditorProcessStart CreateEditorProcess = [](const wchar_t* application, wchar_t* commandLine, DWORD flags,
+                                             STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    return ::CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info);
+};
+
+EditorRun StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::wstring& params) {
     std::wstring commandLine = params;
     if (!commandLine.empty() && commandLine.front() != L' ') commandLine.insert(commandLine.begin(), L' ');
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
@@ -150,48 +113,48 @@ bool StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::ws
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info{};
-    BOOL started;
+    EditorRun run;
     {
-        RedirectionOffScope redirectionOff(isWow64);
-        started = ::CreateProcessW(application.c_str(), buffer.data(), nullptr, nullptr, FALSE,
-                                   DETACHED_PROCESS | HIGH_PRIORITY_CLASS, nullptr, nullptr, &startup, &info);
+        RedirectionOff redirectionOff(isWow64);
+        run.Started = CreateEditorProcess(application.c_str(), buffer.data(), DETACHED_PROCESS | HIGH_PRIORITY_CLASS,
+                                          startup, info) != FALSE;
+        // Taken before anything else can change the thread's last error.
+        if (!run.Started) run.StartError = ::GetLastError();
     }
-    if (!started) return false;
+    if (!run.Started) return run;
     base::UniqueKernel process(info.hProcess);
     base::UniqueKernel thread(info.hThread);
-    return ::WaitForSingleObject(process.Get(), EditorWaitMs) == WAIT_OBJECT_0;
+    run.Finished = ::WaitForSingleObject(process.Get(), EditorWaitMs) == WAIT_OBJECT_0;
+    return run;
 }
 
-bool RunRegedit(const std::wstring& params) { return StartRegistryEditor(Env.WinDir, Env.IsWow64, params); }
+EditorRun RunRegedit(const std::wstring& params) { return StartRegistryEditor(Env.WinDir, Env.IsWow64, params); }
 
-std::wstring UndoValueLine(const std::wstring& name, DWORD type, const std::vector<BYTE>& data) {
-    const std::wstring head = L"\"" + EscapeScriptText(name) + L"\"=";
-    switch (type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            std::wstring text = base::FromBuffer(reinterpret_cast<const wchar_t*>(data.data()), data.size() / 2);
-            if (text.find_first_of(L"\r\n") == std::wstring::npos) return head + L"\"" + EscapeScriptText(text) + L"\"";
-            text.push_back(L'\0');
-            std::vector<BYTE> bytes;
-            for (wchar_t c : text) {
-                bytes.push_back(static_cast<BYTE>(c & 0xFF));
-                bytes.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
-            }
-            return head + L"hex(1):" + HexBytes(bytes.data(), bytes.size());
-        }
-        case REG_DWORD: {
-            if (data.size() < sizeof(DWORD)) return std::wstring();
-            DWORD value = 0;
-            memcpy(&value, data.data(), sizeof value);
-            wchar_t digits[9];
-            swprintf(digits, 9, L"%08X", static_cast<unsigned>(value));
-            return head + L"dword:" + digits;
-        }
-        case REG_BINARY:
-            return data.empty() ? std::wstring() : head + L"hex:" + HexBytes(data.data(), data.size());
-        default:
-            return std::wstring();
+std::wstring EditorStartFailure(DWORD error) {
+    // The system's editor asks for the highest rights: under UAC an administrator's program that
+    // is not elevated cannot start it.
+    if (error == ElevationRequired) return L"the registry editor needs administrator rights";
+    return L"the registry editor did not start (error " + base::IntToStr(error) + L")";
+}
+
+std::wstring FixFailureText(const FixStatus& status) {
+    const std::wstring code = L" (error " + base::IntToStr(status.Error) + L")";
+    switch (status.Fault) {
+        case FixFault::None: return std::wstring();
+        case FixFault::Stopped: return FixCancelledText;
+        case FixFault::EditorNotStarted: return L"Fix failed: " + EditorStartFailure(status.Error) + L".";
+        case FixFault::KeyNotExported: return L"Fix failed: a found key could not be backed up.";
+        case FixFault::UndoFileNotSaved: return L"Fix failed: the undo file could not be saved" + code + L".";
+        case FixFault::FixFileNotSaved: return L"Fix failed: the fix file could not be saved" + code + L".";
     }
+    return std::wstring();
+}
+
+std::wstring FixResultText(int totalCount, int survivors, int unchecked) {
+    if (survivors == 0 && unchecked == 0) return AllFixedText;
+    std::wstring text = L"Summary: " + base::IntToStr(totalCount - survivors - unchecked) + L" items fixed";
+    if (unchecked > 0) text += L", " + base::IntToStr(unchecked) + L" not checked (stopped)";
+    return text;
 }
 
 void BackupValue(const std::wstring& root, const std::wstring& key, const std::wstring& name) {
@@ -202,41 +165,42 @@ void BackupValue(const std::wstring& root, const std::wstring& key, const std::w
     UndoList.Add(L"[" + root + path + L"]");
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (RegUnit::QueryValue(h.Get(), name, type, data)) {
-        std::wstring line = UndoValueLine(name, type, data);
-        if (!line.empty()) UndoList.Add(line);
-    }
+    if (RegUnit::QueryValue(h.Get(), name, type, data))
+        for (const std::wstring& line : ScriptValueLines(name, type, data)) UndoList.Add(line);
     UndoList.Add(L"");
 }
 
-bool BackupKey(const std::wstring& root, const std::wstring& key) {
-    if (key.empty()) return true;
+FixStatus BackupKey(const std::wstring& root, const std::wstring& key) {
+    if (key.empty()) return {};
     const std::wstring path = key.front() == L'\\' ? key : L"\\" + key;
     const std::wstring exportFile = Unit0::DataDir + TempExportName(LocalNow());
     // A file left over under the same name must not pass for this key's export.
     ::DeleteFileW(exportFile.c_str());
-    bool finished = RunRegedit(L"/s /e " + QuoteArgument(exportFile) + L" " + QuoteArgument(root + path));
+    const EditorRun run = RunRegedit(L"/s /e " + QuoteArgument(exportFile) + L" " + QuoteArgument(root + path));
     bool appended = false;
     if (FileExists(exportFile)) {
         base::StringList exported;
         exported.LoadFromFile(exportFile);
         // An export cut short by the wait would restore only part of the key.
-        if (finished && exported.Count() > 2) {
+        if (run.Finished && exported.Count() > 2) {
             for (int i = 2; i < exported.Count(); ++i) UndoList.Add(exported[i]);
             appended = true;
         }
         ::DeleteFileW(exportFile.c_str());
     }
-    return appended || !RegUnit::RegKeyExists(RootKeyFromName(root), path);
+    if (appended || !RegUnit::RegKeyExists(RootKeyFromName(root), path)) return {};
+    if (!run.Started) return {FixFault::EditorNotStarted, run.StartError};
+    return {FixFault::KeyNotExported, 0};
 }
 
-bool CreateUndoFile() {
+FixStatus CreateUndoFile(std::wstring& undoFile) {
+    undoFile.clear();
     MakeSureOfDataDir();
     UndoList.Clear();
     UndoList.Add(ScriptHeader);
     UndoList.Add(L"");
-    bool complete = true;
-    for (int i = 0; i < FoundList.Count() && complete; ++i) {
+    FixStatus status;
+    for (int i = 0; i < FoundList.Count() && status.Fault == FixFault::None; ++i) {
         MessageLoopStep();
         if (!Busy) break;
         const ParsedItem item = ParseFoundItem(FoundList[i]);
@@ -244,47 +208,79 @@ bool CreateUndoFile() {
         if (item.IsValue)
             BackupValue(item.RootName, item.KeyPath, item.ValueName);
         else
-            complete = BackupKey(item.RootName, item.KeyPath);
+            status = BackupKey(item.RootName, item.KeyPath);
     }
-    complete = complete && Busy;
-    if (complete && UndoList.Count() > 2)
-        complete = UndoList.SaveToFile(Unit0::DataDir + UndoFileName(LocalNow()), base::StringList::Encoding::Utf16);
+    if (status.Fault == FixFault::None && !Busy) status.Fault = FixFault::Stopped;
+    if (status.Fault == FixFault::None && UndoList.Count() > 2) {
+        const std::wstring path = Unit0::DataDir + UndoFileName(LocalNow());
+        if (UndoList.SaveToFile(path, base::StringList::Encoding::Utf16)) {
+            undoFile = path;
+        } else {
+            status = {FixFault::UndoFileNotSaved, ::GetLastError()};
+            ::DeleteFileW(path.c_str());  // whatever part of it was written
+        }
+    }
     UndoList.Clear();
-    return complete;
+    return status;
 }
 
-void UpdateExclusions() {
+int UpdateExclusions() {
     ExclusionList.Clear();
+    int unchecked = 0;
     for (const std::wstring& line : FoundList) {
         MessageLoopStep();
-        if (!Busy || line.empty()) continue;
+        if (line.empty()) continue;
+        if (!Busy) {
+            ++unchecked;
+            continue;
+        }
         const ParsedItem item = ParseFoundItem(line);
         if (item.Valid && StillPresent(item)) ExclusionList.Add(line);
     }
-    if (ExclusionList.Empty()) return;
+    if (ExclusionList.Empty()) return unchecked;
     MakeSureOfDataDir();
     const std::wstring path = Unit0::DataDir + ExclusionsFileName;
     ::DeleteFileW(path.c_str());
-    ExclusionList.SaveToFile(path);
+    // Like the scripts, in UTF-16 with a byte-order mark, so that every name is kept.
+    ExclusionList.SaveToFile(path, base::StringList::Encoding::Utf16);
+    return unchecked;
 }
 
-std::wstring FixFoundItems() {
-    if (!CreateUndoFile()) {
-        Busy = false;
-        return FixCancelledText;
-    }
+namespace {
+
+// Saves the fix script and imports it with the registry editor; the fix file goes afterwards.
+FixStatus ImportFixScript() {
     const std::wstring fixFile = Unit0::DataDir + FixFileName;
-    FixList.SaveToFile(fixFile, base::StringList::Encoding::Utf16);
-    if (FileExists(fixFile)) {
-        ::Sleep(SettleMs);
-        RunRegedit(L"/s " + QuoteArgument(fixFile));
-        ::Sleep(SettleMs);
+    // Only the script saved now is ever imported, never a file left from before.
+    if (!FixList.SaveToFile(fixFile, base::StringList::Encoding::Utf16)) {
+        const FixStatus status{FixFault::FixFileNotSaved, ::GetLastError()};
         ::DeleteFileW(fixFile.c_str());
+        return status;
     }
-    UpdateExclusions();
+    ::Sleep(SettleMs);
+    const EditorRun run = RunRegedit(L"/s " + QuoteArgument(fixFile));
+    if (run.Started) ::Sleep(SettleMs);
+    ::DeleteFileW(fixFile.c_str());
+    if (!run.Started) return {FixFault::EditorNotStarted, run.StartError};
+    return {};
+}
+
+}  // namespace
+
+std::wstring FixFoundItems() {
+    std::wstring undoFile;
+    FixStatus status = CreateUndoFile(undoFile);
+    if (status.Fault == FixFault::None) status = ImportFixScript();
+    if (status.Fault != FixFault::None) {
+        // Nothing was removed: nothing counts as fixed, the exclusions stay as they were, and the
+        // undo file of a fix that never ran would only mislead.
+        if (!undoFile.empty()) ::DeleteFileW(undoFile.c_str());
+        Busy = false;
+        return FixFailureText(status);
+    }
+    const int unchecked = UpdateExclusions();
     Busy = false;
-    if (ExclusionList.Empty()) return AllFixedText;
-    return L"Summary: " + base::IntToStr(TotalCount - ExclusionList.Count()) + L" items fixed";
+    return FixResultText(TotalCount, ExclusionList.Count(), unchecked);
 }
 
 }  // namespace Unit2a

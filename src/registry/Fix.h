@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "base/StringList.h"
 
@@ -31,39 +31,73 @@ std::wstring TempExportName(const SYSTEMTIME& time);
 // the program folder from then on (DataDir becomes ProgramDir + "\").
 void MakeSureOfDataDir();
 
+// The process start of the registry editor: CreateProcessW with no security attributes, no
+// inherited handles, the program's own environment and current folder. Tests put a start here
+// that fails, to play an editor that cannot be started (as when the system answers error 740,
+// elevation required).
+using EditorProcessStart = std::function<BOOL(const wchar_t* application, wchar_t* commandLine, DWORD flags,
+                                              STARTUPINFOW& startup, PROCESS_INFORMATION& info)>;
+extern EditorProcessStart CreateEditorProcess;
+
+// How a run of the registry editor went.
+struct EditorRun {
+    bool Started = false;   // the process started
+    DWORD StartError = 0;   // the system's error code when it did not
+    bool Finished = false;  // it ended within the wait
+};
+
 // Starts winDir + "regedit.exe" hidden with the arguments (a blank is put in front) and waits for
 // it up to 10 seconds. With isWow64 the file-system redirection is off just around the start, so a
 // 32-bit program starts the 64-bit editor, which works in the registry view the scans read.
-// True when the editor started and ended within the wait.
-bool StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::wstring& params);
+EditorRun StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::wstring& params);
 // The registry cleaner's editor: the one of its search environment.
-bool RunRegedit(const std::wstring& params);
+EditorRun RunRegedit(const std::wstring& params);
+// Why the editor did not start, in words for the user: "the registry editor did not start
+// (error N)", or that it needs administrator rights for error 740.
+std::wstring EditorStartFailure(DWORD error);
 // The text between double quotes, escaped so that the usual command-line rules read it back as
 // one argument (a key name may hold a double quote).
 std::wstring QuoteArgument(const std::wstring& text);
 
-// The value line of the undo file for one value; "" for the types that get no line.
-// Strings (also expandable ones) are written as plain strings, escaped; a string holding a line
-// break is written in the hex(1) form, since a line break cannot stand inside a script line.
-std::wstring UndoValueLine(const std::wstring& name, DWORD type, const std::vector<BYTE>& data);
+// What kept a fix from removing anything.
+enum class FixFault {
+    None,
+    Stopped,           // the user confirmed Stop during the backup
+    EditorNotStarted,  // the registry editor could not be started
+    KeyNotExported,    // a found key still exists and no complete export of it came back
+    UndoFileNotSaved,
+    FixFileNotSaved,
+};
+struct FixStatus {
+    FixFault Fault = FixFault::None;
+    DWORD Error = 0;  // the system's error code, where the fault has one
+};
+// The one line the window shows for a fix that removed nothing, saying why.
+std::wstring FixFailureText(const FixStatus& status);
+// The one line the window shows after an import: everything gone, or how many of the found items
+// went; items whose check a Stop passed over are named and never counted as fixed.
+std::wstring FixResultText(int totalCount, int survivors, int unchecked);
 
-// Appends the key line, the value's line (when its type has one) and an empty line to UndoList;
-// nothing when the key does not open. root is a root name ("HKEY_CURRENT_USER" ...).
+// Appends the key line, the value's lines and an empty line to UndoList; nothing when the key does
+// not open. root is a root name ("HKEY_CURRENT_USER" ...).
 void BackupValue(const std::wstring& root, const std::wstring& key, const std::wstring& name);
-// Appends the registry editor's export of the key with its subtree to UndoList. False when the key
-// exists and no complete export of it came back: the key cannot be removed safely.
-bool BackupKey(const std::wstring& root, const std::wstring& key);
-// Backs up every found item into UndoList and saves it as the undo file. False when the backup is
-// incomplete (stopped, a key's export failed, or the file could not be saved): then nothing may
-// be removed, and no undo file is left behind.
-bool CreateUndoFile();
+// Appends the registry editor's export of the key with its subtree to UndoList. A fault when the
+// key exists and no complete export of it came back: the key cannot be removed safely.
+FixStatus BackupKey(const std::wstring& root, const std::wstring& key);
+// Backs up every found item into UndoList and saves it as the undo file, whose path goes to
+// undoFile ("" when none was saved). A fault when the backup is incomplete (stopped, a key's
+// export failed, or the file could not be saved): then nothing may be removed, and no undo file
+// is left behind.
+FixStatus CreateUndoFile(std::wstring& undoFile);
 
 // Rebuilds ExclusionList from the found items still present and saves it as "Exclusions.txt"
-// (an existing file stays untouched when none is left).
-void UpdateExclusions();
+// (UTF-16 with a byte-order mark; an existing file stays untouched when none is left). Returns the
+// number of items a Stop kept from being checked.
+int UpdateExclusions();
 
 // The fix after the window has set Busy: undo file, fix file, import, exclusions; clears Busy and
-// returns the text the window shows.
+// returns the text the window shows. A fix that could not run removes nothing, counts nothing as
+// fixed and leaves "Exclusions.txt" as it was.
 std::wstring FixFoundItems();
 
 }  // namespace Unit2a

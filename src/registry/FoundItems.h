@@ -72,6 +72,20 @@ std::vector<std::wstring> ValueDeletionBlock(HKEY root, const std::wstring& keyP
 // [ROOT\key] and @=-
 std::vector<std::wstring> DefaultValueDeletionBlock(HKEY root, const std::wstring& keyPath);
 
+// ---- Value lines: one value as the registry editor reads it back with its type and bytes
+// unchanged (the undo file writes them).
+// - REG_SZ: "name"="text", escaped, when its bytes are exactly a text without line breaks or NULs
+//   and one terminating NUL; otherwise hex(1): with the bytes as stored.
+// - REG_DWORD of four bytes: "name"=dword: and eight upper-case hexadecimal digits.
+// - REG_BINARY: "name"=hex: and the bytes (none for an empty value).
+// - every other type, and a REG_DWORD of another size: "name"=hex(N): with N the type in
+//   lower-case hexadecimal (hex(2) for REG_EXPAND_SZ, hex(7) REG_MULTI_SZ, hex(b) REG_QWORD,
+//   hex(0) REG_NONE) and the bytes as stored.
+// Bytes are two upper-case hexadecimal digits each, separated by ","; long data is wrapped as the
+// editor writes it: a line ends with "," and "\" once it reaches 77 characters, and the next
+// line begins with two blanks.
+std::vector<std::wstring> ScriptValueLines(const std::wstring& name, DWORD type, const std::vector<BYTE>& data);
+
 // ---- The report step.
 // Whether the entry can be named exactly in an item and a script: no "=" in the key path (an item
 // is split at its first "="), and no CR, LF or NUL in the key path or the value name.

@@ -21,6 +21,18 @@ const std::wstring HtmlHelpKey = L"\\SOFTWARE\\Microsoft\\Windows\\HTML Help";
 const std::wstring FontsKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 const std::wstring SoundEventsKey = L"\\AppEvents\\Schemes\\Apps\\.Default";
 
+// A drive path ("C:\...") or a network path ("\\server\...").
+bool IsFullPath(const std::wstring& path) {
+    return base::StartsWith(path, L"\\\\") || (path.size() >= 3 && path[1] == L':' && path[2] == L'\\');
+}
+
+// Windows plays a sound named by its bare file name from its "Media" folder.
+bool SoundFileFound(const std::wstring& path) {
+    if (FileFound(path)) return true;
+    const bool bareName = !path.empty() && path.find_first_of(L"\\/:") == std::wstring::npos;
+    return bareName && FileExistsUnredirected(Env, Env.WinDir + L"Media\\" + path);
+}
+
 }  // namespace
 
 void ScanHtmlHelp() {
@@ -31,7 +43,7 @@ void ScanHtmlHelp() {
         if (data.empty()) return;
         // The data names the folder of the help file; the search folders are not consulted.
         const std::wstring folder = base::IncludeTrailingBackslash(ExtractCommandFile(Env, data));
-        if (FileExists(folder + name)) return;
+        if (FileExistsUnredirected(Env, folder + name)) return;
         ReportValue(HelpSoundCount, HKEY_LOCAL_MACHINE, HtmlHelpKey, name, ExclusionTest);
     });
 }
@@ -42,8 +54,9 @@ void ScanFonts() {
     ForEachName(names, [](const std::wstring& name) {
         const std::wstring data = RegReadString(HKEY_LOCAL_MACHINE, FontsKey, name);
         if (data.empty()) return;
-        // The data is a file name inside the fonts folder.
-        if (FileExists(Env.WinDir + L"Fonts\\" + data)) return;
+        // The data is a file name inside the fonts folder, or the full path of a font kept
+        // elsewhere (as fonts installed for one program or one user are).
+        if (FileExistsUnredirected(Env, IsFullPath(data) ? data : Env.WinDir + L"Fonts\\" + data)) return;
         ReportValue(FontSoundCount, HKEY_LOCAL_MACHINE, FontsKey, name, ExclusionTest);
     });
 }
@@ -63,7 +76,7 @@ void ScanSounds() {
         };
         for (const auto& entry : entries) {
             if (entry.Sound.empty()) continue;
-            if (FileFound(ExtractCommandFile(Env, entry.Sound))) continue;
+            if (SoundFileFound(ExtractCommandFile(Env, entry.Sound))) continue;
             // The fix clears the sound and keeps the entry key.
             ReportDefaultValue(entry.Counter, HKEY_CURRENT_USER, event + entry.Entry, ExclusionTest);
         }

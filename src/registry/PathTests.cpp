@@ -51,6 +51,15 @@ std::wstring ReplaceAllNoCase(const std::wstring& text, const std::wstring& what
     return result;
 }
 
+// The value of an environment variable of the process; "" when it is not set.
+std::wstring VariableValue(const wchar_t* name) {
+    DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return std::wstring();
+    std::vector<wchar_t> buffer(size + 1);
+    DWORD n = ::GetEnvironmentVariableW(name, buffer.data(), size + 1);
+    return n <= size ? std::wstring(buffer.data(), n) : std::wstring();
+}
+
 using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
 using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
 
@@ -78,16 +87,7 @@ void FillPathList(base::StringList& list, const std::wstring& pathValue, const s
     if (list.IndexOf(sysDir) < 0) list.Add(sysDir);
 }
 
-void GetPathList(SearchEnvironment& env) {
-    std::wstring value;
-    DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (size > 0) {
-        std::vector<wchar_t> buffer(size + 1);
-        DWORD n = ::GetEnvironmentVariableW(L"PATH", buffer.data(), size + 1);
-        if (n <= size) value.assign(buffer.data(), n);
-    }
-    FillPathList(env.PathList, value, env.WinDir, env.SysDir);
-}
+void GetPathList(SearchEnvironment& env) { FillPathList(env.PathList, VariableValue(L"PATH"), env.WinDir, env.SysDir); }
 
 void GetFixedDrives(SearchEnvironment& env) {
     env.FixedDrives.clear();
@@ -107,20 +107,27 @@ void GetSearchPaths(SearchEnvironment& env) {
 
 std::wstring ExpandEnvPath(const SearchEnvironment& env, const std::wstring& path) {
     if (env.IsWow64) {
+        // A 32-bit process sees the "(x86)" folders under the plain names; the entries of the
+        // 64-bit registry mean the 64-bit folders, which the system names in the W6432 variables
+        // (wherever Windows is installed). Only where a variable is missing is drive C assumed.
         static const struct {
             const wchar_t* variable;
+            const wchar_t* realFolder;
             const wchar_t* folder;
         } table[] = {
-            {L"%PROGRAMFILES%\\", L"C:\\Program Files\\"},
-            {L"%PROGRAMFILES(X86)%\\", L"C:\\Program Files (x86)\\"},
-            {L"%PROGRAMW6432%\\", L"C:\\Program Files\\"},
-            {L"%COMMONPROGRAMFILES%\\", L"C:\\Program Files\\Common Files\\"},
-            {L"%COMMONPROGRAMFILES(X86)%\\", L"C:\\Program Files (x86)\\Common Files\\"},
-            {L"%COMMONPROGRAMW6432%\\", L"C:\\Program Files\\Common Files\\"},
+            {L"%PROGRAMFILES%\\", L"ProgramW6432", L"C:\\Program Files\\"},
+            {L"%PROGRAMFILES(X86)%\\", L"ProgramFiles(x86)", L"C:\\Program Files (x86)\\"},
+            {L"%PROGRAMW6432%\\", L"ProgramW6432", L"C:\\Program Files\\"},
+            {L"%COMMONPROGRAMFILES%\\", L"CommonProgramW6432", L"C:\\Program Files\\Common Files\\"},
+            {L"%COMMONPROGRAMFILES(X86)%\\", L"CommonProgramFiles(x86)", L"C:\\Program Files (x86)\\Common Files\\"},
+            {L"%COMMONPROGRAMW6432%\\", L"CommonProgramW6432", L"C:\\Program Files\\Common Files\\"},
         };
         const std::wstring upper = UpperAscii(path);
-        for (const auto& row : table)
-            if (base::Contains(upper, row.variable)) return ReplaceAllNoCase(path, row.variable, row.folder);
+        for (const auto& row : table) {
+            if (!base::Contains(upper, row.variable)) continue;
+            const std::wstring real = VariableValue(row.realFolder);
+            return ReplaceAllNoCase(path, row.variable, real.empty() ? row.folder : IncludeTrailingBackslash(real));
+        }
     }
     // The buffer grows to what the expansion needs, so a long result is never cut off.
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -208,6 +215,31 @@ bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName
     }
     DisableWow64Redirection(env, false);
     return found;
+}
+
+RedirectionOff::RedirectionOff(bool isWow64) {
+    if (!isWow64) return;
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    auto disable = reinterpret_cast<Wow64DisableFn>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    auto revert = reinterpret_cast<RevertFn>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    if (disable && revert && disable(&previous_)) revert_ = revert;
+}
+
+RedirectionOff::~RedirectionOff() {
+    if (revert_) revert_(previous_);
+}
+
+bool FileExistsUnredirected(const SearchEnvironment& env, const std::wstring& path) {
+    RedirectionOff off(env.IsWow64);
+    return FileExists(path);
+}
+
+bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstring& path) {
+    RedirectionOff off(env.IsWow64);
+    return DirectoryExists(path);
 }
 
 bool FileExists(const std::wstring& path) {

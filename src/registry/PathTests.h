@@ -29,8 +29,9 @@ void GetPathList(SearchEnvironment& env);       // PathList from PATH, then WinD
 void FillPathList(base::StringList& list, const std::wstring& pathValue, const std::wstring& winDir,
                   const std::wstring& sysDir);
 
-// Expands the variables of a path; under WoW64 the program-files variables map to their 64-bit
-// folders on drive C.
+// Expands the variables of a path; under WoW64 the program-files variables map to the folders the
+// system names in ProgramW6432, CommonProgramW6432 and the "(x86)" variables (drive C only where
+// such a variable is missing).
 std::wstring ExpandEnvPath(const SearchEnvironment& env, const std::wstring& path);
 // The file path cut out of a command line, an icon reference or a quoted path; "" for a value that
 // is empty after trimming.
@@ -43,6 +44,26 @@ bool DisableWow64Redirection(const SearchEnvironment& env, bool disable);
 // Whether the file exists at the path passed or, by its bare name, in a search folder; the
 // redirection is off during the test.
 bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName);
+
+// Switches the file-system redirection of a 32-bit process on 64-bit Windows off for one scope
+// and puts back what it was; does nothing when isWow64 is false or the system has no switch.
+class RedirectionOff {
+public:
+    explicit RedirectionOff(bool isWow64);
+    ~RedirectionOff();
+    RedirectionOff(const RedirectionOff&) = delete;
+    RedirectionOff& operator=(const RedirectionOff&) = delete;
+
+private:
+    using RevertFn = int(__stdcall*)(void*);
+    RevertFn revert_ = nullptr;
+    void* previous_ = nullptr;
+};
+
+// The file and folder tests the scans judge an entry by: FileExists and DirectoryExists with the
+// redirection off, so that a 32-bit process sees the 64-bit System32 as it is.
+bool FileExistsUnredirected(const SearchEnvironment& env, const std::wstring& path);
+bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstring& path);
 
 // An existing file (not a folder); a link counts when its target exists.
 bool FileExists(const std::wstring& path);

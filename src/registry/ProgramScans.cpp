@@ -68,7 +68,7 @@ void ScanCompatStore() {
         const std::wstring item = ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name);
         if (!IsReportable(CompatStoreKey, name) || IsExcluded(item)) return;
         const std::wstring drive = base::UpperAscii(name.substr(0, 1));
-        if (base::Contains(Env.FixedDrives, drive) && FileExists(name)) return;
+        if (base::Contains(Env.FixedDrives, drive) && FileExistsUnredirected(Env, name)) return;
         AppendFinding(ProgramPathCount, item, ValueDeletionBlock(HKEY_CURRENT_USER, CompatStoreKey, name));
     });
 }

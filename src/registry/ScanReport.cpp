@@ -1,5 +1,6 @@
 #include "registry/ScanReport.h"
 
+#include <cwctype>
 #include <vector>
 
 #include "registry/FoundItems.h"
@@ -73,6 +74,16 @@ bool ClassesBranch::Holds(const std::wstring& identifier) const {
 
 bool ClassesBranch::HoldsNative(const std::wstring& identifier) const { return native_.KeyExists(identifier); }
 
-bool FileFound(const std::wstring& path) { return FileExists(path) || FileExistsInPath(Env, path); }
+// FileExistsInPath tests the path itself first, with the redirection off.
+bool FileFound(const std::wstring& path) { return FileExistsInPath(Env, path); }
+
+bool IsPlaceholder(const std::wstring& path) {
+    auto isNameCharacter = [](wchar_t c) { return (c < 128 && iswalnum(c)) || c == L'_' || c == L'%'; };
+    if (path.size() < 2 || path[0] != L'%') return false;
+    const wchar_t mark = path[1];
+    if (!(mark == L'*' || (mark < 128 && iswalnum(mark)))) return false;
+    // "%SystemRoot%" and the like are variables, not placeholders.
+    return path.size() == 2 || !isNameCharacter(path[2]);
+}
 
 }  // namespace Unit2a

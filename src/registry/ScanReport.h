@@ -53,8 +53,12 @@ private:
     RegUnit::KeyReader wow64_;
 };
 
-// Whether a file of the path exists (redirection unchanged) or FileExistsInPath finds it in the
-// cleaner's search environment.
+// Whether a file of the path exists or FileExistsInPath finds it in the cleaner's search
+// environment; like every file test of the scans, with the file-system redirection off.
 bool FileFound(const std::wstring& path);
+
+// Whether a path cut out of an icon reference or a command is a placeholder that the shell fills
+// in (%1, %L, %*, ...) rather than a file: there is nothing on disk to look for.
+bool IsPlaceholder(const std::wstring& path);
 
 }  // namespace Unit2a

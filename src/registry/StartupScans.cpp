@@ -19,6 +19,13 @@ const std::wstring RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ru
 const std::wstring StartupRegKey = L"\\SOFTWARE\\Microsoft\\Shared Tools\\MSConfig\\startupreg";
 const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
 
+// Whether the program a command starts exists: the path cut out of the command, or its bare name
+// in the search folders.
+bool CommandProgramFound(const std::wstring& command) {
+    const std::wstring path = ExtractCommandFile(Env, command);
+    return FileExistsUnredirected(Env, path) || FileExistsInPath(Env, base::ExtractFileName(path));
+}
+
 }  // namespace
 
 void ScanRun(HKEY root) {
@@ -34,8 +41,7 @@ void ScanRun(HKEY root) {
             return;
         }
         if (IsExcluded(ValueItem(root, RunKey, name))) return;
-        const std::wstring path = ExtractCommandFile(Env, data);
-        if (FileExists(path) || FileExistsInPath(Env, base::ExtractFileName(path))) return;
+        if (CommandProgramFound(data)) return;
         ReportValue(StartupCount, root, RunKey, name, NoTests);
     });
 }
@@ -51,8 +57,9 @@ void ScanStartupReg() {
             ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, NoTests);
             return;
         }
-        // The command is judged whole, as one path: quotes or arguments make it name no file.
-        if (FileExists(command) || FileExistsInPath(Env, base::ExtractFileName(command))) return;
+        // Judged as the Run scan judges a command: by the program cut out of it, so that quotes
+        // and arguments do not make a working entry look dead.
+        if (CommandProgramFound(command)) return;
         ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, ExclusionTest);
     });
 }
@@ -79,7 +86,7 @@ void ScanInstallerFolders() {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, InstallerFoldersKey, names);
     ForEachName(names, [](const std::wstring& name) {
-        if (DirectoryExists(name)) return;
+        if (DirectoryExistsUnredirected(Env, name)) return;
         ReportValue(InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
     });
 }

@@ -62,13 +62,18 @@ base::StringList UndoFileLines(const std::wstring& name) {
     return lines;
 }
 
-ApplyStatus ApplyUndoFile(const std::wstring& name) {
+ApplyResult ApplyUndoFile(const std::wstring& name) {
     Unit2a::SearchEnvironment env;
     Unit2a::GetSystemFolders(env);
     const std::wstring path = Unit0::DataDir + name;
-    if (!Unit2a::FileExists(path)) return ApplyStatus::FileNotFound;
-    Unit2a::StartRegistryEditor(env.WinDir, env.IsWow64, Unit2a::QuoteArgument(path));
-    return ApplyStatus::EditorRun;
+    if (!Unit2a::FileExists(path)) return {ApplyStatus::FileNotFound, 0};
+    const Unit2a::EditorRun run = Unit2a::StartRegistryEditor(env.WinDir, env.IsWow64, Unit2a::QuoteArgument(path));
+    if (!run.Started) return {ApplyStatus::EditorNotStarted, run.StartError};
+    return {ApplyStatus::EditorRun, 0};
+}
+
+std::wstring ApplyFailureText(DWORD error) {
+    return L"Undo file not applied: " + Unit2a::EditorStartFailure(error) + L".";
 }
 
 void DeleteUndoFile(const std::wstring& name) {

@@ -26,10 +26,16 @@ void ListUndoFiles(base::StringList& names);
 // missing, "File cannot be read" when it cannot be loaded; no lines when DataDir is missing.
 base::StringList UndoFileLines(const std::wstring& name);
 
-enum class ApplyStatus { EditorRun, FileNotFound };
+enum class ApplyStatus { EditorRun, FileNotFound, EditorNotStarted };
+struct ApplyResult {
+    ApplyStatus Status = ApplyStatus::EditorRun;
+    DWORD Error = 0;  // the system's error code when the editor did not start
+};
 // Hands DataDir + name to the registry editor (which asks before it imports) and waits for it up
-// to 10 seconds; an editor that does not start is passed over.
-ApplyStatus ApplyUndoFile(const std::wstring& name);
+// to 10 seconds.
+ApplyResult ApplyUndoFile(const std::wstring& name);
+// What the window says when the editor did not start: the undo file was not applied, and why.
+std::wstring ApplyFailureText(DWORD error);
 
 // Deletes DataDir + name when it exists.
 void DeleteUndoFile(const std::wstring& name);

@@ -115,7 +115,11 @@ void TForm2d::Label3Click() {
 
 void TForm2d::Button1Click() {
     if (UndoBusy) return;
-    if (ApplyUndoFile(FileBox->Text()) == ApplyStatus::FileNotFound) Unit5a::ShowInformation(L"File not found!");
+    const ApplyResult result = ApplyUndoFile(FileBox->Text());
+    if (result.Status == ApplyStatus::FileNotFound)
+        Unit5a::ShowInformation(L"File not found!");
+    else if (result.Status == ApplyStatus::EditorNotStarted)
+        Unit5a::ShowInformation(ApplyFailureText(result.Error));
 }
 
 void TForm2d::Button2Click() {

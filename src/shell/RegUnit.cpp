@@ -114,6 +114,8 @@ bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYT
     return false;
 }
 
+HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key) { return OpenFull(root, key); }
+
 HKEY OpenKeyReadOnly(HKEY root, const std::wstring& key) {
     HKEY h = nullptr;
     return OpenKeyReadOnly(root, NormalizeKeyPath(key), h) == ERROR_SUCCESS ? h : nullptr;
@@ -179,22 +181,21 @@ bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name) {
     return ReadDword(root, key, name, value) && value != 0;
 }
 
-void RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+bool RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
     UniqueKey h(OpenCreate(root, key));
-    if (!h) return;
-    ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    return h && ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value) {
+bool RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value) {
     UniqueKey h(OpenCreate(root, key));
-    if (!h) return;
     DWORD raw = static_cast<DWORD>(value);
-    ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw), sizeof raw);
+    return h && ::RegSetValueExW(h.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw),
+                                 sizeof raw) == ERROR_SUCCESS;
 }
 
-void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value) {
-    RegWriteInteger(root, key, name, value ? 1 : 0);
+bool RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value) {
+    return RegWriteInteger(root, key, name, value ? 1 : 0);
 }
 
 bool RegKeyExists(HKEY root, const std::wstring& key) {
@@ -217,6 +218,11 @@ bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name
     UniqueKey h(OpenCreate(root, key));
     if (!h) return false;
     return ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool ValuePresent(HKEY root, const std::wstring& key, const std::wstring& name) {
+    UniqueKey h(OpenKeyReadOnly(root, key));
+    return h && ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool RegKeyWritable(HKEY root, const std::wstring& key) {

@@ -35,15 +35,19 @@ int64_t RegReadInteger(HKEY root, const std::wstring& key, const std::wstring& n
 // REG_DWORD nonzero; anything else, or nothing, is false.
 bool RegReadBool(HKEY root, const std::wstring& key, const std::wstring& name);
 
-// Writes create the key with every missing parent.
-void RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
-void RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value);
-void RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value);
+// Writes create the key with every missing parent; false when the value could not be written
+// (most callers do not look: only the options window tells the user).
+bool RegWriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
+bool RegWriteInteger(HKEY root, const std::wstring& key, const std::wstring& name, int32_t value);
+bool RegWriteBool(HKEY root, const std::wstring& key, const std::wstring& name, bool value);
 
 bool RegKeyExists(HKEY root, const std::wstring& key);
 bool RegHasSubKeys(HKEY root, const std::wstring& key);
 // Opens the key with creation and full access: a missing key is created (empty) and gives false.
 bool RegValueExists(HKEY root, const std::wstring& key, const std::wstring& name);
+// Whether the value exists, read without creating the key or asking for write access (so also
+// in a key the user may only read).
+bool ValuePresent(HKEY root, const std::wstring& key, const std::wstring& name);
 // True at once for HKEY_CURRENT_USER; else whether the key opens with full access.
 bool RegKeyWritable(HKEY root, const std::wstring& key);
 
@@ -62,6 +66,9 @@ std::wstring NormalizeKeyPath(const std::wstring& key);
 
 // Reads the type and the raw bytes of a value of an open key; false when it cannot be read.
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
+
+// Opens a key with RegAccessMask (full access, 64-bit view); null when it cannot be opened so.
+HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key);
 
 // Opens a key for reading in the 64-bit view, trying KEY_READ, then query and enumerate rights,
 // then query rights alone. Returns null when no open succeeds.

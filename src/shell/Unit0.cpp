@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "base/Text.h"
 #include "ui/Application.h"
 
@@ -61,12 +63,25 @@ std::wstring StartParamOf(const wchar_t* commandLine) {
     return base::UpperAscii(base::Trim(first));
 }
 
+uint64_t PhysicalTotalOf(uint64_t totalBytes, uint64_t availableBytes, uint64_t commitLimitBytes) {
+    if (availableBytes <= totalBytes) return totalBytes;
+    // A total below the available memory has lost its high bits: the 32-bit layer under a 32-bit
+    // process may cut the system's byte count to 32 bits while the available figure stays whole.
+    // The commit limit (physical memory plus paging files) is never below the real total.
+    constexpr uint64_t Wrap = uint64_t{1} << 32;
+    if (totalBytes >= Wrap || commitLimitBytes < availableBytes) return totalBytes;
+    const uint64_t wraps = (commitLimitBytes - totalBytes) / Wrap;
+    const uint64_t repaired = totalBytes + wraps * Wrap;
+    return repaired >= availableBytes ? repaired : totalBytes;
+}
+
 MemoryStatus MemoryStatusOf(uint64_t totalBytes, uint64_t availableBytes) {
     MemoryStatus status;
     status.TotalMB = static_cast<uint32_t>(totalBytes / 1048576);
     // A failed reading reports no memory at all; every figure stays 0 rather than dividing by it.
     if (status.TotalMB == 0) return status;
-    status.FreeMB = static_cast<uint32_t>(availableBytes / 1048576);
+    // Free memory is never more than there is.
+    status.FreeMB = static_cast<uint32_t>(std::min(availableBytes, totalBytes) / 1048576);
     status.UsedMB = status.TotalMB - status.FreeMB;
     status.FreePercent = static_cast<uint32_t>(uint64_t{status.FreeMB} * 100 / status.TotalMB);
     status.UsedPercent = 100 - status.FreePercent;
@@ -77,7 +92,8 @@ void GetMemoryStatus(MemoryStatus& status) {
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;
     ::GlobalMemoryStatusEx(&memory);
-    status = MemoryStatusOf(memory.ullTotalPhys, memory.ullAvailPhys);
+    status = MemoryStatusOf(PhysicalTotalOf(memory.ullTotalPhys, memory.ullAvailPhys, memory.ullTotalPageFile),
+                            memory.ullAvailPhys);
 }
 
 HRGN CreateBitmapRegion(const ui::Bitmap& bitmap, int left, int top, int right, int bottom) {

@@ -40,8 +40,14 @@ struct MemoryStatus {
     uint32_t FreePercent = 0;
 };
 
-// The status of the given byte counts; every figure is 0 when the total is below 1 MB.
+// The status of the given byte counts; every figure is 0 when the total is below 1 MB, and the
+// free memory is at most the total.
 MemoryStatus MemoryStatusOf(uint64_t totalBytes, uint64_t availableBytes);
+// The physical total to count with, from the system's total, available memory and commit limit:
+// the total as reported, unless it is below the available memory, which happens when a 32-bit
+// layer cuts it to 32 bits; then the largest total with the same low 32 bits within the commit
+// limit, when that reaches the available memory.
+uint64_t PhysicalTotalOf(uint64_t totalBytes, uint64_t availableBytes, uint64_t commitLimitBytes);
 // Fills status from the system's memory status.
 void GetMemoryStatus(MemoryStatus& status);
 

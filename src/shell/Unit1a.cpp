@@ -302,6 +302,8 @@ TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     OnShow = [this] { ShowForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    // Alt+F4 and a close request of the system ask first, as the "Close" button does.
+    OnSystemClose = [this] { Button1Click(); };
     OnNCHitTest = [this](LRESULT& result, int x, int y) { WMNCHitTest(result, x, y); };
 }
 

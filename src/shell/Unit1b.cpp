@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "base/Handle.h"
@@ -25,8 +26,9 @@ TForm1b* Form1b = nullptr;
 
 namespace {
 
-// The exit code ended programs get.
-constexpr UINT UnloadExitCode = 259;
+// The exit code ended programs get: a failure, since 259 would read as "still active" to every
+// program that waits for theirs.
+constexpr UINT UnloadExitCode = 1;
 constexpr COLORREF LinkColor = 0x666633;
 
 struct ProcessEntry {
@@ -99,6 +101,16 @@ std::wstring PriorityText(DWORD priorityClass) {
     }
 }
 
+int RowAfterRebuild(const std::vector<std::wstring>& names, const std::wstring& selectedName, int selectedRow) {
+    int best = -1;
+    for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+        if (names[static_cast<size_t>(row)] != selectedName) continue;
+        if (best < 0 || std::abs(row - selectedRow) < std::abs(best - selectedRow)) best = row;
+    }
+    if (best >= 0) return best;
+    return selectedRow >= 0 && selectedRow < static_cast<int>(names.size()) ? selectedRow : -1;
+}
+
 TForm1b::TForm1b() : ui::Form(L"TForm1b", 399, 461) {
     Form1b = this;
     SetCaption(L"Worked programs");
@@ -159,20 +171,25 @@ void TForm1b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
 
 void TForm1b::GetProcessList() {
     ListBusy = true;
-    const int selected = InfoList->Row();
     SetCursor(ui::Cursor::HourGlass);
     ui::App().ProcessMessages();
+    // Taken after the loop ran, so that a row the user picked meanwhile counts. The selection
+    // follows the program, not the row: rows move whenever a process above it starts or ends.
+    const int selected = InfoList->Row();
+    const std::wstring selectedName = InfoList->Cell(0, selected);
 
     const bool includeSystem = CheckBox1->Checked();
-    int count = 0;
+    std::vector<std::wstring> names;
     ForEachProcess([&](const ProcessEntry& entry) {
         if (!includeSystem && IsSystemProcess(entry.fileName)) return;
-        InfoList->SetCell(0, count, entry.fileName);
-        InfoList->SetCell(1, count, PriorityText(PriorityClassOf(entry.id)));
-        ++count;
+        const int row = static_cast<int>(names.size());
+        InfoList->SetCell(0, row, entry.fileName);
+        InfoList->SetCell(1, row, PriorityText(PriorityClassOf(entry.id)));
+        names.push_back(entry.fileName);
     });
-    InfoList->SetRowCount(count);
-    if (InfoList->RowCount() > selected) InfoList->SetRow(selected);
+    InfoList->SetRowCount(static_cast<int>(names.size()));
+    const int row = RowAfterRebuild(names, selectedName, selected);
+    if (row >= 0) InfoList->SetRow(row);
 
     ListBusy = false;
     SetCursor(ui::Cursor::Default);

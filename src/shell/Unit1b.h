@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/SkinnedWindow.h"
 #include "ui/Timer.h"
@@ -24,6 +25,11 @@ bool IsSystemProcess(const std::wstring& fileName);
 // The text of the priority column: "Normal", "High" or "Real"; empty for every other class and
 // for 0 (a process whose class could not be read).
 std::wstring PriorityText(DWORD priorityClass);
+// The row to select once the list was rebuilt with these file names: a row of the program that
+// was selected (of several processes of its name, the one nearest its old row); when no process
+// of that name is left, the old row while the list still has it; otherwise -1, the selection
+// stays where the grid put it.
+int RowAfterRebuild(const std::vector<std::wstring>& names, const std::wstring& selectedName, int selectedRow);
 
 class TForm1b : public ui::Form {
 public:

@@ -62,13 +62,23 @@ void TForm4::ShowForm() {
 }
 
 void TForm4::Button1Click() {
+    bool saved = true;
     if (CheckBox1->Checked()) {
-        RegWriteString(HKEY_CURRENT_USER, RunKey, AutostartValue, ui::App().ExeName());
-    } else if (RegValueExists(HKEY_CURRENT_USER, RunKey, AutostartValue)) {
-        RegRemoveValue(HKEY_CURRENT_USER, RunKey, AutostartValue);
+        saved = RegWriteString(HKEY_CURRENT_USER, RunKey, AutostartValue, ui::App().ExeName());
+    } else {
+        if (RegValueExists(HKEY_CURRENT_USER, RunKey, AutostartValue))
+            RegRemoveValue(HKEY_CURRENT_USER, RunKey, AutostartValue);
+        // RegValueExists answers false in a key the user may not change, so whether the value is
+        // gone is read afterwards.
+        saved = !ValuePresent(HKEY_CURRENT_USER, RunKey, AutostartValue);
     }
-    RegWriteBool(HKEY_CURRENT_USER, SettingsKey, ShowMinimizedValue, CheckBox2->Checked());
-    RegWriteBool(HKEY_CURRENT_USER, SettingsKey, DisableMemoryManagementValue, CheckBox3->Checked());
+    saved = RegWriteBool(HKEY_CURRENT_USER, SettingsKey, ShowMinimizedValue, CheckBox2->Checked()) && saved;
+    saved = RegWriteBool(HKEY_CURRENT_USER, SettingsKey, DisableMemoryManagementValue, CheckBox3->Checked()) && saved;
+    if (!saved) {
+        // The window stays open with the user's choices, to be tried again or dropped.
+        Unit5a::ShowInformation(L"Options could not be saved!");
+        return;
+    }
     Hide();
     Unit5a::ShowInformation(L"Options saved!");
     Close();

@@ -37,8 +37,12 @@ void TForm5a::WndImageMouseMove() { ShowNormal(Button1); }
 
 void ShowInformation(const std::wstring& text) {
     if (!Form5a) Form5a = ui::MakeForm<TForm5a>();
-    Form5a->InfoLabel->SetCaption(text);
-    Form5a->ShowModal();
+    // A message given while the shared window still shows an earlier one gets a window of its
+    // own: the shared one cannot be shown twice, and the earlier message keeps its text.
+    TForm5a* window = Form5a->Modal() ? ui::MakeForm<TForm5a>() : Form5a;
+    window->InfoLabel->SetCaption(text);
+    window->ShowModal();
+    if (window != Form5a) window->Free();
 }
 
 }  // namespace Unit5a

@@ -57,9 +57,15 @@ void TForm5b::WndImageMouseMove() {
 
 bool AskConfirmation(const std::wstring& question) {
     if (!Form5b) Form5b = ui::MakeForm<TForm5b>();
-    Form5b->InfoLabel->SetCaption(question);
-    Form5b->ShowModal();
-    return Form5b->Answer != 2;
+    // A question asked while the shared window still waits for an earlier answer (the close
+    // question stays open while the notification-area menu opens a tool window that asks) gets a
+    // window of its own, so that each question keeps its text and its answer.
+    TForm5b* window = Form5b->Modal() ? ui::MakeForm<TForm5b>() : Form5b;
+    window->InfoLabel->SetCaption(question);
+    window->ShowModal();
+    const bool confirmed = window->Answer != 2;
+    if (window != Form5b) window->Free();
+    return confirmed;
 }
 
 }  // namespace Unit5b

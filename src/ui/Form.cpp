@@ -109,8 +109,9 @@ void Form::CreateHandle() {
     if (hwnd_) return;
     App().Initialize();
     RegisterFormClass(className_);
-    hwnd_ = ::CreateWindowExW(0, className_.c_str(), caption_.c_str(), WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0,
-                              width_, height_, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    // No system menu: the forms have no frame and no border icons, and their own ways to close.
+    hwnd_ = ::CreateWindowExW(0, className_.c_str(), caption_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0, width_,
+                              height_, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!hwnd_) return;
     for (auto& control : controls_) {
         if (control->Windowed()) static_cast<WinControl*>(control.get())->CreateHandle(hwnd_, nextId_++);
@@ -479,7 +480,10 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_CLOSE: Close(); return 0;
+        case WM_CLOSE:
+            if (OnSystemClose) OnSystemClose();
+            else Close();
+            return 0;
         case WM_NCHITTEST: {
             LRESULT result = ::DefWindowProcW(hwnd_, message, wParam, lParam);
             if (OnNCHitTest) OnNCHitTest(result, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -77,6 +77,9 @@ public:
     std::function<void(CloseAction& action)> OnClose;
     std::function<void()> OnDestroy;
     std::function<void(WORD& key)> OnKeyDown;
+    // The system's close command: Alt+F4, or WM_CLOSE from the system or another program. Without
+    // a handler it asks the form to Close.
+    std::function<void()> OnSystemClose;
     // Runs after the default non-client hit test with the pointer's screen position.
     std::function<void(LRESULT& result, int screenX, int screenY)> OnNCHitTest;
 

@@ -1,7 +1,5 @@
 #include "ui/Graphics.h"
 
-#include <shlwapi.h>
-
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -214,19 +212,62 @@ void Canvas::FillRect(const RECT& rect) const {
     ::GdiFlush();
 }
 
+namespace {
+
+// Where the root of a path ends: after "X:\" (or "X:"), after "\\server\share\", else at 0.
+size_t RootLength(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return path.size() >= 3 && path[2] == L'\\' ? 3 : 2;
+    if (path.compare(0, 2, L"\\\\") == 0) {
+        size_t server = path.find(L'\\', 2);
+        if (server == std::wstring::npos) return path.size();
+        size_t share = path.find(L'\\', server + 1);
+        return share == std::wstring::npos ? path.size() : share + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::wstring ShortenPath(const std::wstring& path, int width, const TextWidthOf& textWidth) {
+    if (textWidth(path) <= width) return path;
+    const size_t rootEnd = RootLength(path);
+    const std::wstring root = path.substr(0, rootEnd);
+    // The last part starts after the last backslash that is not the path's final character.
+    size_t lastStart = path.size() > rootEnd + 1 ? path.find_last_of(L'\\', path.size() - 2) : std::wstring::npos;
+    lastStart = lastStart == std::wstring::npos || lastStart < rootEnd ? rootEnd : lastStart + 1;
+    const std::wstring last = path.substr(lastStart);
+
+    // Drop the folders between root and last part one at a time, first to last.
+    const bool hasFolders = lastStart > rootEnd;
+    size_t folderStart = rootEnd;
+    while (hasFolders) {
+        folderStart = path.find(L'\\', folderStart);
+        if (folderStart == std::wstring::npos || folderStart + 1 >= lastStart) break;
+        ++folderStart;
+        std::wstring shorter = root + L"...\\" + path.substr(folderStart);
+        if (textWidth(shorter) <= width) return shorter;
+    }
+    const std::wstring kept = hasFolders ? root + L"...\\" : root;
+    if (hasFolders && textWidth(kept + last) <= width) return kept + last;
+
+    // Then cut the last part from its end, never between the halves of a surrogate pair.
+    for (size_t length = last.size(); length-- > 0;) {
+        if (length > 0 && IS_LOW_SURROGATE(last[length])) continue;
+        std::wstring cut = kept + last.substr(0, length) + L"...";
+        if (length == 0 || textWidth(cut) <= width) return cut;
+    }
+    return kept + L"...";
+}
+
 std::wstring MinimizePath(const std::wstring& path, const Font& font, int width) {
     if (path.empty()) return path;
     ScreenDc dc;
     base::SelectObjectScope select(dc.Get(), font.Handle());
-    if (path.size() < MAX_PATH) {
-        wchar_t buffer[MAX_PATH];
-        wcscpy_s(buffer, path.c_str());
-        ::PathCompactPathW(dc.Get(), buffer, static_cast<UINT>(width));
-        return buffer;
-    }
-    // Longer than the shell routine takes: keep the drive and the file name.
-    std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
-    return path.substr(0, 3) + L"...\\" + name;
+    return ShortenPath(path, width, [&dc](const std::wstring& text) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    });
 }
 
 SIZE MeasureText(const std::wstring& text, const Font& font, int wrapWidth) {

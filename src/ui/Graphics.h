@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/Handle.h"
@@ -101,8 +102,18 @@ private:
     Bitmap& bitmap_;
 };
 
-// The path shortened with an ellipsis to fit the width in the font: the drive and the file name
-// stay, leading folders give way.
+// The width of a text in pixels, as some font draws it.
+using TextWidthOf = std::function<int(const std::wstring& text)>;
+
+// The path shortened with an ellipsis to fit the width. Its root (a drive "C:\" or a share
+// "\\server\share\") and its last part (the file name, or the last folder of a path that ends
+// with a backslash) stay; the folders between give way one at a time from the first on, behind
+// "...\" ("C:\...\Vendor\app.exe"). When even root, "...\" and the last part are too wide, the
+// last part is cut from its end behind "..." ("C:\...\Longna..."); the shortest of these forms
+// comes back when nothing fits. A path that fits comes back as it is.
+std::wstring ShortenPath(const std::wstring& path, int width, const TextWidthOf& textWidth);
+
+// ShortenPath with the widths the font gives the texts.
 std::wstring MinimizePath(const std::wstring& path, const Font& font, int width);
 
 // Width and height of a text in a font; with a wrap width, the text is broken at word boundaries.

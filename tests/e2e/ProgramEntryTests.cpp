@@ -7,87 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/Handle.h"
-#include "base/Text.h"
+#include "ProgramDriver.h"
 #include "support/TestSupport.h"
-#include "ui/Application.h"
 
+using namespace e2e;
 using namespace testsupport;
 
 namespace {
 
 const wchar_t* const SettingsKey = L"SOFTWARE\\Kestrilon\\Zentrova";
 const wchar_t* const RunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-constexpr DWORD EndingTime = 15000;
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 10000) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    while (!condition()) {
-        if (static_cast<int>(end - ::GetTickCount()) <= 0) return false;
-        ::Sleep(50);
-    }
-    return true;
-}
-
-struct WindowQuery {
-    const wchar_t* className;
-    const wchar_t* title;
-    DWORD processId;  // 0: any
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM data) {
-    auto* query = reinterpret_cast<WindowQuery*>(data);
-    wchar_t className[64] = {}, title[64] = {};
-    ::GetClassNameW(hwnd, className, 64);
-    ::GetWindowTextW(hwnd, title, 64);
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(hwnd, &processId);
-    if (std::wstring(className) == query->className && std::wstring(title) == query->title &&
-        (query->processId == 0 || processId == query->processId))
-        query->found.push_back(hwnd);
-    return TRUE;
-}
-
-// Top-level windows of a class and title, shown or hidden.
-std::vector<HWND> TopWindows(const wchar_t* className, const wchar_t* title, DWORD processId = 0) {
-    WindowQuery query{className, title, processId, {}};
-    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&query));
-    return query.found;
-}
-
-std::vector<HWND> MainWindows(DWORD processId = 0) { return TopWindows(L"TForm1a", L"Zentrova", processId); }
-
-// The icons in the notification area that Wine shows as a window of its own on a bare display.
-std::set<HWND> TrayIcons() {
-    std::set<HWND> icons;
-    HWND tray = ::FindWindowW(nullptr, L"Wine System Tray");
-    for (HWND icon = tray ? ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr; icon;
-         icon = ::FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
-        icons.insert(icon);
-    return icons;
-}
-
-// Which programs own the windows, for failure messages.
-std::string Owners(const std::vector<HWND>& windows) {
-    std::string text;
-    for (HWND window : windows) {
-        DWORD processId = 0;
-        ::GetWindowThreadProcessId(window, &processId);
-        wchar_t path[MAX_PATH] = L"?";
-        DWORD size = MAX_PATH;
-        base::UniqueKernel process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-        if (process) ::QueryFullProcessImageNameW(process.Get(), 0, path, &size);
-        text += " " + std::to_string(processId) + ":" + base::ToAnsi(path);
-    }
-    return text;
-}
 
 bool AutostartValueExists() { return ValueExists(HKEY_CURRENT_USER, RunKey, L"Zentrova"); }
 
@@ -98,69 +31,6 @@ void RemoveAutostartValue() {
         ::RegCloseKey(key);
     }
 }
-
-// One start of the program with a command line; ended when the test is done with it.
-class Zentrova {
-public:
-    explicit Zentrova(const std::wstring& arguments = L"") {
-        const std::wstring program = base::ExtractFileDir(ui::App().ExeName()) + L"\\zentrova.exe";
-        std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &info)) {
-            ADD_FAILURE() << "starting zentrova.exe " << testing::PrintToString(arguments);
-            return;
-        }
-        ::CloseHandle(info.hThread);
-        process_.Attach(info.hProcess);
-        id_ = info.dwProcessId;
-    }
-    ~Zentrova() { End(); }
-    Zentrova(const Zentrova&) = delete;
-    Zentrova& operator=(const Zentrova&) = delete;
-
-    DWORD Id() const { return id_; }
-    bool Running() const { return process_ && ::WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
-    bool WaitForExit(DWORD milliseconds = 10000) const {
-        return process_ && ::WaitForSingleObject(process_.Get(), milliseconds) == WAIT_OBJECT_0;
-    }
-    DWORD ExitCode() const {
-        DWORD code = STILL_ACTIVE;
-        if (process_) ::GetExitCodeProcess(process_.Get(), &code);
-        return code;
-    }
-
-    // The main window of this start, once it exists (hidden or not); null after the wait.
-    HWND MainWindow(DWORD milliseconds = 15000) const {
-        HWND window = nullptr;
-        WaitUntil(
-            [&] {
-                auto windows = MainWindows(id_);
-                window = windows.empty() ? nullptr : windows.front();
-                return window != nullptr || !Running();
-            },
-            milliseconds);
-        return window;
-    }
-
-    // Posts the close request a later "/UNINSTALL" start posts (without touching the autostart
-    // value) and ends the program by force when it does not go. True when it went on request.
-    bool End() {
-        if (!Running()) return true;
-        for (HWND window : MainWindows(id_))
-            ::PostMessageW(window, ::RegisterWindowMessageW(L"ZTRClose"), 1134, 0);
-        if (WaitForExit(EndingTime)) return true;
-        ::TerminateProcess(process_.Get(), 1);
-        WaitForExit(EndingTime);
-        return false;
-    }
-
-private:
-    base::UniqueKernel process_;
-    DWORD id_ = 0;
-};
 
 class ProgramEntry : public ::testing::Test {
 protected:
@@ -264,12 +134,8 @@ TEST_F(ProgramEntry, ShowMinimizedKeepsTheWindowHiddenWhileTheIconShows) {
     Zentrova first;
     HWND main = first.MainWindow();
     ASSERT_NE(main, nullptr);
-    HWND icon = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND candidate : TrayIcons())
-            if (!before.count(candidate)) icon = candidate;
-        return icon != nullptr;
-    })) << "the icon in the notification area";
+    const HWND icon = NewTrayIcon(before);
+    ASSERT_NE(icon, nullptr) << "the icon in the notification area";
     ::Sleep(500);
     EXPECT_FALSE(::IsWindowVisible(main));
 

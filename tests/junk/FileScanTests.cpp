@@ -205,6 +205,93 @@ TEST_F(JunkTest, LinksToFoldersAreNotEnteredAndLinkedFilesNeverLoseTheirTargets)
     EXPECT_TRUE(testsupport::FileExists(secretFolderFile));
 }
 
+TEST(FileScan, DriveAndShareRoots) {
+    const struct {
+        const wchar_t* path;
+        bool root;
+    } cases[] = {
+        {L"\\\\?\\C:\\", true},
+        {L"\\\\?\\C:", true},
+        {L"C:\\", true},
+        {L"\\\\?\\Volume{0d1f7a2e-0000-0000-0000-100000000000}\\", true},
+        {L"\\\\?\\UNC\\server\\share", true},
+        {L"\\\\?\\unc\\server\\share\\", true},
+        {L"\\\\server\\share\\", true},
+        {L"\\\\?\\C:\\Temp", false},
+        {L"\\\\?\\C:\\Temp\\", false},
+        {L"\\\\?\\UNC\\server\\share\\Temp", false},
+        {L"\\\\?\\Volume{0d1f7a2e-0000-0000-0000-100000000000}\\Temp", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDriveRoot(c.path), c.root) << Narrow(c.path);
+}
+
+// Anyone who may create a folder of the list may make it a link to other people's files.
+TEST_F(JunkTest, ListEntriesThatAreLinksOrDriveRootsAreNotWalked) {
+    ScratchDir outside;
+    const std::vector<std::wstring> mustSurvive = {outside.MakeFile(L"keep.dat", 10),
+                                                   outside.MakeFile(L"inner\\keep2.dat", 10)};
+    PlantedTree tree;
+    junktest::SymbolicLink entryLink(tree.root + L"entry", outside.Path(), true);
+    if (!entryLink.Made()) GTEST_SKIP() << "no symbolic links on this system";
+
+    // Short names and letter case lead to the same folder and are no reason to leave it out.
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW(tree.root.c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring shortEntry = base::UpperAscii(shortPath);
+    FolderList.Add(tree.root + L"entry\\");
+    FolderList.Add(shortEntry);
+
+    ScanFilePhase();
+    EXPECT_EQ(FileList.Count(), static_cast<int>(tree.files.size()));
+    for (const auto& file : FileList) EXPECT_TRUE(base::StartsWith(file, shortEntry)) << Narrow(file);
+    EXPECT_EQ(CleanFilePhase(), static_cast<int>(tree.files.size()));
+    for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
+    for (const auto& file : mustSurvive) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
+
+    // A drive's root is left out although it is no link; the scan alone shows it.
+    FileList.Clear();
+    ScanDir(L"C:\\");
+    EXPECT_EQ(FileList.Count(), 0);
+}
+
+// The clean acts on what the scan saw where the scan saw it: a folder swapped for a link between
+// the two sends no deletion into the link's target, and only what really went is counted.
+TEST_F(JunkTest, FoldersSwappedForLinksAfterTheScanLoseNothing) {
+    ScratchDir outside;
+    const std::vector<std::wstring> mustSurvive = {outside.MakeFile(L"a.tmp", 10), outside.MakeFile(L"b.tmp", 10),
+                                                   outside.MakeFile(L"sub\\b.tmp", 10)};
+    ScratchDir dir;
+    const std::wstring kept = dir.MakeFile(L"kept\\a.tmp", 10);
+    dir.MakeFile(L"entry\\a.tmp", 10);
+    dir.MakeFile(L"entry\\sub\\b.tmp", 10);
+    const std::wstring sameLevel = dir.MakeFile(L"nested\\a.tmp", 10);
+    dir.MakeFile(L"nested\\sub\\b.tmp", 10);
+    for (const wchar_t* folder : {L"kept\\", L"entry\\", L"nested\\"}) FolderList.Add(dir.Path() + folder);
+    ScanFilePhase();
+    ASSERT_EQ(FileList.Count(), 5);
+
+    // The whole entry of the list, and a subfolder of another one.
+    const auto entrySwap = junktest::SwapForLink(dir.Path() + L"entry", outside.Path().substr(0, outside.Path().size() - 1));
+    const auto subSwap = junktest::SwapForLink(dir.Path() + L"nested\\sub", outside.Path() + L"sub");
+    if (!entrySwap || !subSwap) GTEST_SKIP() << "no symbolic links on this system";
+
+    EXPECT_EQ(CleanFilePhase(), 2);
+    EXPECT_FALSE(testsupport::FileExists(kept));
+    EXPECT_FALSE(testsupport::FileExists(sameLevel));
+    for (const auto& file : mustSurvive) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
+    // What the scan saw was moved aside, not deleted through the links.
+    EXPECT_TRUE(testsupport::FileExists(dir.Path() + L"entry.old\\a.tmp"));
+    EXPECT_TRUE(testsupport::FileExists(dir.Path() + L"nested\\sub.old\\b.tmp"));
+}
+
+// Lines the scan did not walk are never deleted, whatever they name.
+TEST_F(JunkTest, OnlyFilesOfWalkedFoldersAreDeleted) {
+    PlantedTree tree;
+    for (const auto& file : tree.files) FileList.Add(file);
+    EXPECT_EQ(CleanFilePhase(), 0);
+    for (const auto& file : tree.files) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
+}
+
 TEST_F(JunkTest, StopDuringTheScanAndTheClean) {
     ScratchDir dir;
     std::vector<std::wstring> files;

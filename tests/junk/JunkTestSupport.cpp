@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "junk/FileScan.h"
 #include "junk/JunkState.h"
 #include "registry/PathTests.h"
@@ -13,9 +14,7 @@ namespace junktest {
 
 void JunkTest::SetUp() {
     Unit3::FolderList.Clear();
-    Unit3::FileList.Clear();
-    Unit3::ValueList.Clear();
-    Unit3::TotalSize = 0;
+    Unit3::ClearFindings();
     Unit3::ScanDone = false;
     Unit3::Busy = true;
     Unit2a::GetSearchPaths(Unit3::Env);
@@ -82,17 +81,42 @@ bool RunOnHost(std::vector<std::string> args) {
     return spawn(argv.data(), 1) == 0;
 }
 
+// Whether a link to target stays inside the test prefix: a path on its drive C: that climbs no
+// folder up, whose host path lies below the host path of that drive.
+bool InsidePrefix(const std::wstring& target) {
+    if (target.size() < 3 || !base::SameText(target.substr(0, 3), L"C:\\") || base::Contains(target, L"..") ||
+        base::Contains(target, L"/"))
+        return false;
+    const std::string drive = HostPath(L"C:\\");
+    return drive.empty() || HostPath(target).rfind(drive, 0) == 0;
+}
+
 }  // namespace
 
 SymbolicLink::SymbolicLink(const std::wstring& link, const std::wstring& target, bool folder) : link_(link) {
+    if (!InsidePrefix(target)) {
+        ADD_FAILURE() << "a test link may only point into the test prefix";
+        link_.clear();
+        return;
+    }
     const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | 0x2;  // unprivileged create allowed
     made_ = (::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) && IsLinkMade(link, folder)) ||
             (RunOnHost({"/bin/ln", "-s", HostPath(target), HostPath(link)}) && IsLinkMade(link, folder));
 }
 
 SymbolicLink::~SymbolicLink() {
-    if (!::RemoveDirectoryW(link_.c_str()) && !::DeleteFileW(link_.c_str()))
-        RunOnHost({"/bin/rm", "-f", HostPath(link_)});
+    // Also when the link was made but not seen as one, so that no later removal walks into it.
+    if (link_.empty()) return;
+    // Wine's own removal of a link of the host removes its target (DeleteFileW a file,
+    // RemoveDirectoryW an empty folder) and leaves the link; the host removes the link alone.
+    if (RunOnHost({"/bin/rm", "-f", HostPath(link_)})) return;
+    if (!::RemoveDirectoryW(link_.c_str())) ::DeleteFileW(link_.c_str());
+}
+
+std::unique_ptr<SymbolicLink> SwapForLink(const std::wstring& folder, const std::wstring& target) {
+    if (!::MoveFileW(folder.c_str(), (folder + L".old").c_str())) return nullptr;
+    auto link = std::make_unique<SymbolicLink>(folder, target, true);
+    return link->Made() ? std::move(link) : nullptr;
 }
 
 }  // namespace junktest

@@ -6,13 +6,15 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace junktest {
 
-// Empties the cleaner's lists, zeroes the size, sets Busy, fills Env and removes every hook.
+// Empties the cleaner's lists and what the scan saw, zeroes the size, sets Busy, fills Env and
+// removes every hook.
 class JunkTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -37,8 +39,9 @@ private:
 };
 
 // A symbolic link to a folder or a file, removed (the link, never its target) when the test ends.
-// Where the system call does not make one (Wine answers success without making it), it is made as
-// a symbolic link of the host, which Wine lists as a folder link. Made() is false when neither works.
+// Where the system call does not make one (Wine 8 answers success without making it), it is made
+// as a symbolic link of the host, which Wine lists as a folder link. Made() is false when neither
+// works, and for a target outside drive C: of the test prefix, which no test may reach.
 class SymbolicLink {
 public:
     SymbolicLink(const std::wstring& link, const std::wstring& target, bool folder);
@@ -49,5 +52,10 @@ private:
     std::wstring link_;
     bool made_ = false;
 };
+
+// Moves a folder (given without its trailing backslash) aside to the same name plus ".old" and
+// puts a link to target in its place, as someone who swaps a folder between a scan and a clean
+// would. Null when either step fails.
+std::unique_ptr<SymbolicLink> SwapForLink(const std::wstring& folder, const std::wstring& target);
 
 }  // namespace junktest

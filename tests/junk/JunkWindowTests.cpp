@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shlobj.h>
 
 #include "base/Handle.h"
 #include "base/Text.h"
@@ -243,6 +248,45 @@ TEST_F(JunkWindow, ScanAndCleanOfFoundFilesAndValuesEndIdleWithTheHintAgain) {
     EXPECT_EQ(title, L"Temporary values");
     EXPECT_EQ(text, L"Some programs stores temporary values in Windows registry. These links may be removed.");
     EXPECT_EQ(InformationOf(*Form3->Button2.Caption), ClickScan);
+}
+
+// A folder of the list that someone made a link is not walked, and a folder swapped for a link
+// between Scan and Clean loses nothing; the counts shown are what really went.
+TEST_F(JunkWindow, LinkedAndSwappedFoldersLoseNothingAndTheCountsShowWhatWent) {
+    wchar_t profile[MAX_PATH] = {};
+    ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, profile), S_OK);
+    ScratchDir outside(profile);  // no folder of the list lies here
+    const std::vector<std::wstring> mustSurvive = {outside.MakeFile(L"a.tmp", 10), outside.MakeFile(L"b.tmp", 10)};
+    const std::wstring target = outside.Path().substr(0, outside.Path().size() - 1);
+    // Any user may create this folder of the list.
+    const std::wstring sharedTemp = L"C:\\ProgramData\\Temp";
+    if (::GetFileAttributesW(sharedTemp.c_str()) != INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "C:\\ProgramData\\Temp exists";
+    junktest::SymbolicLink sharedTempLink(sharedTemp, target, true);
+    if (!sharedTempLink.Made()) GTEST_SKIP() << "no symbolic links on this system";
+    Form3->Free();
+    Form3 = ui::MakeForm<Unit3::TForm3>();
+    ASSERT_GE(Unit3::FolderList.IndexOf(sharedTemp + L"\\"), 0);
+
+    ScratchDir dir(ListedTempFolder());
+    const std::wstring direct = dir.MakeFile(L"a.tmp", 10);
+    dir.MakeFile(L"sub\\a.tmp", 10);
+    dir.MakeFile(L"sub\\b.tmp", 10);
+    Form3->Show();
+    ClickOn(*Form3->Button1.Caption);
+    EXPECT_EQ(CountStartingWith(Unit3::FileList, sharedTemp), 0);
+    EXPECT_EQ(CountStartingWith(Unit3::FileList, outside.Path()), 0);
+    KeepOnly(Unit3::FileList, dir.Path());
+    Unit3::ValueList.Clear();
+    ASSERT_EQ(Unit3::FileList.Count(), 3);
+
+    const auto swapped = junktest::SwapForLink(dir.Path() + L"sub", target);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(InformationOf(*Form3->Button2.Caption), L"1 items have been successfully cleaned!");
+    EXPECT_EQ(Form3->Label1b->Caption(), L"1 files cleaned");
+    EXPECT_FALSE(FileExists(direct));
+    for (const auto& file : mustSurvive) EXPECT_TRUE(FileExists(file)) << std::string(file.begin(), file.end());
+    EXPECT_TRUE(FileExists(dir.Path() + L"sub.old\\a.tmp"));
+    EXPECT_TRUE(FileExists(dir.Path() + L"sub.old\\b.tmp"));
 }
 
 TEST_F(JunkWindow, CleanWithEveryDeletionFailingStillEndsWithItsMessage) {

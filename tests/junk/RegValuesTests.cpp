@@ -48,6 +48,7 @@ TEST_F(RegValuesTest, EachTestOfTheValue) {
     const std::wstring present = dir.MakeFile(L"present.exe", 10);
     const std::wstring presentData = dir.MakeFile(L"present.dat", 10);
     const std::wstring folderWithExtension = dir.MakeDir(L"Backup.old");
+    const std::wstring folderLikeAFile = dir.MakeDir(L"site.com");
     const std::wstring searchFolder = dir.MakeDir(L"search");
     const std::wstring onlyInSearch = testsupport::UniqueName(L"inpath") + L".exe";
     dir.MakeFile(L"search\\" + onlyInSearch, 10);
@@ -64,7 +65,12 @@ TEST_F(RegValuesTest, EachTestOfTheValue) {
         {L"expandable as stored", REG_EXPAND_SZ, MissingProgram, true},
         {L"icon reference, one comma", REG_SZ, L"C:\\ZtOld\\icons.dll,3", true},
         {L"missing program with arguments", REG_SZ, dir.Path() + L"gone.exe -arg", true},
-        {L"existing folder named like a file", REG_SZ, folderWithExtension.substr(0, folderWithExtension.size() - 1), true},
+        {L"missing folder named like a file", REG_SZ, L"C:\\ZtOld\\Backup.old", true},
+        {L"existing folder named like a file", REG_SZ, folderWithExtension.substr(0, folderWithExtension.size() - 1), false},
+        {L"existing folder with an icon index", REG_SZ, folderLikeAFile.substr(0, folderLikeAFile.size() - 1) + L",1", false},
+        {L"missing document", REG_SZ, L"C:\\ZtOld\\report.doc", true},
+        {L"mask", REG_SZ, L"C:\\ZtOld\\*.doc", false},
+        {L"single-letter mask", REG_SZ, L"C:\\ZtOld\\report.do?", false},
         {L"dword", REG_DWORD, L"", false},
         {L"binary", REG_BINARY, MissingProgram, false},
         {L"multi string", REG_MULTI_SZ, MissingProgram, false},
@@ -156,20 +162,39 @@ TEST_F(RegValuesTest, DefaultValueIsReportedWithAnEmptyNameAndRemoved) {
     EXPECT_EQ(CleanValuePhase(), 0) << "values already gone are not counted";
 }
 
-TEST_F(RegValuesTest, CleanReadsItemsAsFoundItems) {
-    testsupport::CreateKey(HKEY_CURRENT_USER, Sub(L"Gone\\Deeper"));
-    testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Value"), L"v", L"x");
-    ValueList.Add(L"");
-    ValueList.Add(L"[HKCU]");
-    ValueList.Add(L"[HKCU]=v");
-    ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Gone");  // no "=": the key with its subtree
-    ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Value=v");
-    ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Value=missing");
+// The clean removes only what the scan reported, and only while it still holds what the scan read
+// and still names a missing file.
+TEST_F(RegValuesTest, CleanTestsEachValueAgain) {
+    ScratchDir dir;
+    const std::wstring bornLater = dir.Path() + L"later.exe";
+    const struct {
+        const wchar_t* name;
+        std::wstring data;
+    } planted[] = {{L"dead", MissingProgram},
+                   {L"changed", MissingProgram},
+                   {L"file appeared", bornLater},
+                   {L"type changed", MissingProgram},
+                   {L"gone", MissingProgram},
+                   {L"not reported", L"kept as it is"}};
+    for (const auto& value : planted) testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"App"), value.name, value.data);
+    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
+    ASSERT_EQ(ValueList.Count(), 5);
 
-    EXPECT_EQ(CleanValuePhase(), 2);
-    EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, Sub(L"Gone")));
-    EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Value"), L"v"));
-    EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, Sub(L"Value")));
+    testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"App"), L"changed", L"C:\\ZtOld\\other.exe");
+    dir.MakeFile(L"later.exe", 10);
+    testsupport::WriteDword(HKEY_CURRENT_USER, Sub(L"App"), L"type changed", 1);
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, Sub(L"App").c_str(), L"gone");
+    // Items the scan never reported: a value and a whole key.
+    testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Other"), L"v", MissingProgram);
+    ValueList.Add(Item(L"App", L"not reported"));
+    ValueList.Add(Item(L"Other", L"v"));
+    ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Other");
+
+    EXPECT_EQ(CleanValuePhase(), 1);
+    EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"App"), L"dead"));
+    for (const wchar_t* name : {L"changed", L"file appeared", L"type changed", L"not reported"})
+        EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"App"), name)) << Narrow(name);
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Other"), L"v"));
 }
 
 TEST_F(RegValuesTest, StopKeepsWhatWasFound) {

@@ -494,7 +494,7 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
     }
     const std::wstring file = dir_.Path() + L"mirror.reg";
     ASSERT_TRUE(script.SaveToFile(file, base::StringList::Encoding::Utf16));
-    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, false, L"/s " + QuoteArgument(file)));
+    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, Env.IsWow64, L"/s " + QuoteArgument(file)).Finished);
 
     auto underDeletedKey = [&](const std::wstring& key) {
         for (const auto& e : expected)
@@ -542,4 +542,36 @@ TEST_F(CleanerWindow, StopConfirmedDuringAFixRemovesNothing) {
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
     EXPECT_FALSE(ScanDone) << "the window is reset as after every fix";
     EXPECT_FALSE(Busy);
+}
+
+TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy) {
+    ScratchKey scratch;
+    const std::wstring key = L"\\" + scratch.Path() + L"\\dead";
+    CreateKey(HKEY_CURRENT_USER, key.substr(1));
+    W().Show();
+    AppendFinding(ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key), KeyDeletionBlock(HKEY_CURRENT_USER, key));
+    TotalCount = SumOfCounters();
+    ScanDone = true;
+    const EditorProcessStart realStart = CreateEditorProcess;
+    CreateEditorProcess = [](const wchar_t*, wchar_t*, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
+        ::SetLastError(740);  // what the system answers an administrator's program under UAC
+        return FALSE;
+    };
+
+    const bool look = ::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0) != 0;
+    std::wstring result, statusLine;
+    WhenReady(InformationShown, [&] {
+        if (look) PumpFor(4000);
+        result = Unit5a::Form5a->InfoLabel->Caption();
+        statusLine = W().InfoLabel->Caption();
+        ClickOn(*Unit5a::Form5a->Button1.A);
+    });
+    ClickOn(*W().Button2.A);
+    CreateEditorProcess = realStart;
+    const std::wstring expected = L"Fix failed: the registry editor needs administrator rights.";
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(statusLine, expected);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
+    EXPECT_FALSE(testsupport::FileExists(dir_.Path() + L"Exclusions.txt"));
+    EXPECT_FALSE(ScanDone) << "the window is reset as after every fix";
 }

@@ -2,11 +2,15 @@
 // undo file put back with the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
 #include "registry/PathTests.h"
+#include "registry/StartupScans.h"
 #include "FixTestSupport.h"
 
 using namespace Unit2a;
@@ -16,12 +20,6 @@ using testsupport::WriteString;
 using testsupport::WriteValue;
 
 namespace {
-
-std::vector<BYTE> Bytes(std::initializer_list<int> values) {
-    std::vector<BYTE> bytes;
-    for (int v : values) bytes.push_back(static_cast<BYTE>(v));
-    return bytes;
-}
 
 std::vector<BYTE> StringBytes(const std::wstring& text) {
     auto begin = reinterpret_cast<const BYTE*>(text.c_str());
@@ -57,46 +55,18 @@ TEST(FixNames, ArgumentsAreQuotedSoTheyReadBackWhole) {
     EXPECT_EQ(QuoteArgument(L"HKEY_CURRENT_USER\\say \"hi\""), L"\"HKEY_CURRENT_USER\\say \\\"hi\\\"\"");
 }
 
-TEST(UndoValueLine, WritesEachTypeInTheScriptForm) {
-    const struct {
-        const wchar_t* name;
-        DWORD type;
-        std::vector<BYTE> data;
-        const wchar_t* line;
-    } cases[] = {
-        {L"Number", REG_DWORD, Bytes({26, 0, 0, 0}), L"\"Number\"=dword:0000001A"},
-        {L"Big", REG_DWORD, Bytes({0xFF, 0xFF, 0xFF, 0xFF}), L"\"Big\"=dword:FFFFFFFF"},
-        {L"Bytes", REG_BINARY, Bytes({1, 171}), L"\"Bytes\"=hex:01,AB"},
-        {L"Empty", REG_BINARY, {}, L""},
-        {L"Multi", REG_MULTI_SZ, StringBytes(L"a"), L""},
-        {L"Quad", REG_QWORD, Bytes({1, 0, 0, 0, 0, 0, 0, 0}), L""},
-        {L"None", REG_NONE, Bytes({1}), L""},
-        {L"Short", REG_DWORD, Bytes({1, 2}), L""},
-        {L"Run", REG_SZ, StringBytes(L"\"C:\\Program Files\\App\\app.exe\" /min"),
-         L"\"Run\"=\"\\\"C:\\\\Program Files\\\\App\\\\app.exe\\\" /min\""},
-        {L"Exp", REG_EXPAND_SZ, StringBytes(L"%SystemRoot%\\x.dll"), L"\"Exp\"=\"%SystemRoot%\\\\x.dll\""},
-        {L"C:\\App\\old.dll", REG_SZ, StringBytes(L""), L"\"C:\\\\App\\\\old.dll\"=\"\""},
-        {L"say \"hi\"", REG_SZ, StringBytes(L"x"), L"\"say \\\"hi\\\"\"=\"x\""},
-        {L"Lines", REG_SZ, StringBytes(L"a\r\nb"), L"\"Lines\"=hex(1):61,00,0D,00,0A,00,62,00,00,00"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(UndoValueLine(c.name, c.type, c.data), c.line) << c.name;
-}
-
 using BackupTest = CleanerFixture;
 
-TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueLineWhereItsTypeHasOne) {
+TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueAsStored) {
     testsupport::ScratchKey key;
     const std::wstring path = L"\\" + key.Path();
     const std::wstring keyLine = L"[HKEY_CURRENT_USER" + path + L"]";
     testsupport::WriteDword(HKEY_CURRENT_USER, key.Path(), L"Number", 26);
     const BYTE bytes[] = {1, 171};
-    WriteValue(HKEY_CURRENT_USER, key.Path(), L"Bytes", REG_BINARY, bytes, 2);
     WriteValue(HKEY_CURRENT_USER, key.Path(), L"Empty", REG_BINARY, bytes, 0);
-    const wchar_t multi[] = L"a\0b\0";
-    WriteValue(HKEY_CURRENT_USER, key.Path(), L"Multi", REG_MULTI_SZ, multi, sizeof multi);
     const ULONGLONG quad = 5;
     WriteValue(HKEY_CURRENT_USER, key.Path(), L"Quad", REG_QWORD, &quad, sizeof quad);
-    WriteString(HKEY_CURRENT_USER, key.Path(), L"Exp", L"%TEMP%\\a.txt", REG_EXPAND_SZ);
+    WriteString(HKEY_CURRENT_USER, key.Path(), L"Exp", L"%A%", REG_EXPAND_SZ);
     WriteString(HKEY_CURRENT_USER, key.Path(), L"Padded", L"  kept as stored  ");
 
     const struct {
@@ -104,13 +74,11 @@ TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueLineWhereItsTypeHasOne) {
         std::vector<std::wstring> lines;
     } cases[] = {
         {L"Number", {keyLine, L"\"Number\"=dword:0000001A", L""}},
-        {L"Bytes", {keyLine, L"\"Bytes\"=hex:01,AB", L""}},
-        {L"Empty", {keyLine, L""}},
-        {L"Multi", {keyLine, L""}},
-        {L"Quad", {keyLine, L""}},
-        {L"Missing", {keyLine, L""}},
-        {L"Exp", {keyLine, L"\"Exp\"=\"%TEMP%\\\\a.txt\"", L""}},
+        {L"Empty", {keyLine, L"\"Empty\"=hex:", L""}},
+        {L"Quad", {keyLine, L"\"Quad\"=hex(b):05,00,00,00,00,00,00,00", L""}},
+        {L"Exp", {keyLine, L"\"Exp\"=hex(2):25,00,41,00,25,00,00,00", L""}},
         {L"Padded", {keyLine, L"\"Padded\"=\"  kept as stored  \"", L""}},
+        {L"Missing", {keyLine, L""}},
     };
     for (const auto& c : cases) {
         UndoList.Clear();
@@ -129,7 +97,7 @@ TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueLineWhereItsTypeHasOne) {
 TEST_F(BackupTest, AKeyThatVanishedHasNoExportAndDoesNotStopTheFix) {
     testsupport::ScratchKey key;
     UndoList.Clear();
-    EXPECT_TRUE(BackupKey(L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone"));
+    EXPECT_EQ(BackupKey(L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone").Fault, FixFault::None);
     EXPECT_TRUE(UndoList.Empty());
     EXPECT_TRUE(fixtest::FilesIn(Unit0::DataDir).empty()) << "no temporary export is left";
 }
@@ -210,12 +178,111 @@ TEST_F(FixTest, FixRemovesExactlyTheFoundEntriesAndTheUndoFileRestoresThem) {
     const std::wstring undoFile = DataDir + undoFiles[0];
     EXPECT_EQ(testsupport::ReadFileBytes(undoFile).substr(0, 2), "\xFF\xFE") << "UTF-16 with a byte-order mark";
 
-    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(undoFile)));
-    Snapshot userRestored = userBefore;
-    userRestored[L"Values\\=Expand"].Type = REG_SZ;  // an expandable string comes back as a plain one
-    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, u), userRestored);
+    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(undoFile)).Finished);
+    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, u), userBefore);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m), machineBefore);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m, KEY_WOW64_32KEY), machine32Before);
+}
+
+namespace {
+
+// One value of every type the registry knows, with data of the shapes that trip a script writer:
+// strings with line breaks, empty data, a type of no known name, long data that must be wrapped,
+// names with quotes and backslashes. (Strings whose data lacks its closing NUL are written as
+// stored too, but the registry editor of the test prefix adds the NUL when it reads them back.)
+struct TypedValue {
+    std::wstring Name;
+    DWORD Type;
+    std::vector<BYTE> Data;
+};
+
+std::vector<TypedValue> ValuesOfEveryType() {
+    auto text = [](const std::wstring& s) { return StringBytes(s); };
+    std::vector<BYTE> longData;
+    for (int i = 0; i < 200; ++i) longData.push_back(static_cast<BYTE>(i * 7));
+    std::wstring longMulti;
+    for (int i = 0; i < 20; ++i) longMulti += L"entry " + base::IntToStr(i) + std::wstring(1, L'\0');
+    const ULONGLONG quad = 0x0123456789ABCDEFull;
+    const BYTE* quadBytes = reinterpret_cast<const BYTE*>(&quad);
+    return {
+        {L"Plain", REG_SZ, text(L"\"C:\\Program Files\\App\\app.exe\" /say \"hi\" \\")},
+        {L"Lines", REG_SZ, text(L"one\r\ntwo")},
+        {L"EmptyString", REG_SZ, text(L"")},
+        {L"Expand", REG_EXPAND_SZ, text(L"%SystemRoot%\\gone\\lib.dll")},
+        {L"Multi", REG_MULTI_SZ, StringBytes(std::wstring(L"one\0two \"2\"\0", 12))},
+        {L"Number", REG_DWORD, {26, 0, 0, 0}},
+        {L"BigEndian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 26}},
+        {L"Quad", REG_QWORD, std::vector<BYTE>(quadBytes, quadBytes + 8)},
+        {L"Bytes", REG_BINARY, {1, 171}},
+        {L"EmptyBinary", REG_BINARY, {}},
+        {L"None", REG_NONE, {1, 2, 3}},
+        {L"EmptyNone", REG_NONE, {}},
+        {L"OwnType", 0x12345, {0xFE, 0xED}},
+        {L"Long", REG_BINARY, longData},
+        {L"C:\\Gone\\\"quoted\" name\\", REG_MULTI_SZ, StringBytes(longMulti)},
+    };
+}
+
+void WriteValues(const std::wstring& key, const std::vector<TypedValue>& values) {
+    for (const auto& v : values)
+        WriteValue(HKEY_CURRENT_USER, key, v.Name, v.Type, v.Data.data(), static_cast<DWORD>(v.Data.size()));
+}
+
+}  // namespace
+
+// Values found one by one are read into the undo file; a found key is exported by the editor. Both
+// come back from the undo file with every type and byte as before.
+TEST_F(FixTest, TheUndoFileRestoresEveryTypeWithItsBytes) {
+    testsupport::ScratchKey user;
+    const std::wstring values = user.Path() + L"\\Values";
+    const std::wstring key = user.Path() + L"\\Key holding every type";
+    const std::vector<TypedValue> all = ValuesOfEveryType();
+    WriteValues(key, all);
+    // A number of the wrong size is kept as stored too (the editor's own export reads four bytes).
+    std::vector<TypedValue> found = all;
+    found.push_back({L"ShortNumber", REG_DWORD, {1, 2}});
+    WriteValues(values, found);
+    for (const auto& v : found) FindValue(HKEY_CURRENT_USER, values, v.Name);
+    FindKey(HKEY_CURRENT_USER, key);
+    const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path());
+    ASSERT_EQ(before.size(), all.size() + found.size() + 2);
+
+    EXPECT_EQ(FixFoundItems(), AllFixedText);
+    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), (Snapshot{{L"Values\\", {REG_NONE, {}}}}));
+
+    const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
+    ASSERT_EQ(undoFiles.size(), 1u);
+    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + undoFiles[0])).Finished);
+    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
+}
+
+// The value lines are those the registry editor itself writes for the same values, wrapping
+// included (it writes the hexadecimal digits in lower case).
+TEST_F(FixTest, ValueLinesReadAsTheEditorExportsThem) {
+    testsupport::ScratchKey user;
+    std::vector<TypedValue> all;
+    for (const auto& v : ValuesOfEveryType()) {
+        // The editor's own export shortens strings it cannot quote; the undo file keeps them whole.
+        if (v.Name != L"Lines") all.push_back(v);
+    }
+    WriteValues(user.Path(), all);
+    MakeSureOfDataDir();
+    const std::wstring exportFile = DataDir + L"export.reg";
+    ASSERT_TRUE(RunRegedit(L"/e " + QuoteArgument(exportFile) + L" " +
+                           QuoteArgument(L"HKEY_CURRENT_USER\\" + user.Path()))
+                    .Finished);
+    base::StringList exported;
+    ASSERT_TRUE(exported.LoadFromFile(exportFile));
+
+    std::vector<std::wstring> expected;
+    for (const auto& v : all)
+        for (const auto& line : ScriptValueLines(v.Name, v.Type, v.Data)) expected.push_back(base::UpperAscii(line));
+    std::vector<std::wstring> got;
+    for (const auto& line : exported)
+        if (base::StartsWith(line, L"\"") || base::StartsWith(line, L"  ")) got.push_back(base::UpperAscii(line));
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(FixTest, OneSurvivorOfFiveIsCountedAndExcluded) {
@@ -239,7 +306,8 @@ TEST_F(FixTest, OneSurvivorOfFiveIsCountedAndExcluded) {
     base::StringList saved;
     ASSERT_TRUE(saved.LoadFromFile(DataDir + ExclusionsFileName));
     EXPECT_EQ(saved.Lines(), std::vector<std::wstring>{survivor});
-    EXPECT_EQ(testsupport::ReadFileBytes(DataDir + ExclusionsFileName), base::ToAnsi(survivor) + "\r\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(DataDir + ExclusionsFileName).substr(0, 2), "\xFF\xFE")
+        << "UTF-16 with a byte-order mark, like the scripts";
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"C"));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"A"));
 }
@@ -278,18 +346,144 @@ TEST_F(FixTest, StopDuringTheBackupRemovesNothing) {
     EXPECT_TRUE(fixtest::FilesIn(DataDir).empty()) << "neither a fix file nor an undo file is left";
 }
 
-TEST_F(FixTest, AKeyWithoutItsBackupIsNotRemoved) {
-    testsupport::ScratchKey key;
-    WriteString(HKEY_CURRENT_USER, key.Path() + L"\\Dead", L"a", L"b");
-    WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
-    FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
-    FindKey(HKEY_CURRENT_USER, key.Path() + L"\\Dead");
-    const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
-    Env.WinDir = dir_.MakeDir(L"NoEditor");  // the registry editor cannot start: no export
+// A fix whose registry editor cannot be started, or whose undo file or fix file cannot be saved,
+// removes nothing, counts nothing as fixed, leaves "Exclusions.txt" as it was and says why.
+TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
+    const EditorProcessStart realStart = CreateEditorProcess;
+    auto refusedForElevation = [](const wchar_t*, wchar_t*, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
+        ::SetLastError(740);
+        return FALSE;
+    };
+    const struct {
+        const char* what;
+        bool findKey;  // a found key too, whose backup already needs the editor
+        std::function<void()> arrange;
+        std::wstring result;  // the result begins with this
+    } cases[] = {
+        {"no editor at the import", false, [&] { Env.WinDir = dir_.MakeDir(L"NoEditor"); },
+         L"Fix failed: the registry editor did not start (error 2)."},
+        {"no editor at the backup", true, [&] { Env.WinDir = dir_.MakeDir(L"NoEditor"); },
+         L"Fix failed: the registry editor did not start (error 2)."},
+        {"elevation required", false, [&] { CreateEditorProcess = refusedForElevation; },
+         L"Fix failed: the registry editor needs administrator rights."},
+        {"elevation required at the backup", true, [&] { CreateEditorProcess = refusedForElevation; },
+         L"Fix failed: the registry editor needs administrator rights."},
+        {"fix file cannot be saved", true, [&] { dir_.MakeDir(L"AppData\\Zentrova\\Zentrova.reg"); },
+         L"Fix failed: the fix file could not be saved (error "},
+        {"no folder to write into", false,
+         [&] {
+             // Neither the data folder nor the program folder can be made: a file stands in the way.
+             const std::wstring blocker = dir_.MakeFile(L"blocker");
+             Unit0::DataDir = blocker + L"\\Zentrova\\";
+             Unit0::ProgramDir = blocker + L"\\Program";
+         },
+         L"Fix failed: the undo file could not be saved (error "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchKey key;
+        WriteString(HKEY_CURRENT_USER, key.Path() + L"\\Dead", L"a", L"b");
+        WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
+        WriteString(HKEY_CURRENT_USER, key.Path(), L"B", L"y");
+        scantest::ResetScanState();
+        Unit0::DataDir = DataDir;
+        Unit0::ProgramDir = ProgramDir;
+        MakeSureOfDataDir();
+        base::StringList old;
+        old.Add(L"[HKCU]\\Software\\Old=entry");
+        ASSERT_TRUE(old.SaveToFile(DataDir + ExclusionsFileName));
+        const std::string exclusionsBefore = testsupport::ReadFileBytes(DataDir + ExclusionsFileName);
+        FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
+        if (c.findKey) FindKey(HKEY_CURRENT_USER, key.Path() + L"\\Dead");
+        FindValue(HKEY_CURRENT_USER, key.Path(), L"B");
+        const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
+        c.arrange();
 
-    EXPECT_EQ(FixFoundItems(), FixCancelledText);
-    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
-    EXPECT_TRUE(fixtest::FilesIn(DataDir).empty());
+        const std::wstring result = FixFoundItems();
+        CreateEditorProcess = realStart;
+        EXPECT_EQ(result.substr(0, c.result.size()), c.result) << ::testing::PrintToString(result);
+        EXPECT_FALSE(Busy);
+        EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
+        EXPECT_TRUE(ExclusionList.Empty()) << "nothing was checked, nothing survived";
+        EXPECT_EQ(testsupport::ReadFileBytes(DataDir + ExclusionsFileName), exclusionsBefore);
+        EXPECT_EQ(fixtest::FilesIn(DataDir), std::vector<std::wstring>{ExclusionsFileName})
+            << "no undo file, fix file or export is left";
+        EXPECT_EQ(fixtest::FilesIn(ProgramDir + L"\\"), std::vector<std::wstring>{});
+        testsupport::RemoveTree(dir_.Path() + L"AppData");
+        ::DeleteFileW((dir_.Path() + L"blocker").c_str());
+    }
+}
+
+TEST(FixResult, OnlyCheckedItemsThatWentCountAsFixed) {
+    EXPECT_EQ(FixResultText(5, 0, 0), AllFixedText);
+    EXPECT_EQ(FixResultText(5, 1, 0), L"Summary: 4 items fixed");
+    EXPECT_EQ(FixResultText(1, 1, 0), L"Summary: 0 items fixed");
+    EXPECT_EQ(FixResultText(5, 0, 2), L"Summary: 3 items fixed, 2 not checked (stopped)");
+    EXPECT_EQ(FixResultText(5, 1, 4), L"Summary: 0 items fixed, 4 not checked (stopped)");
+}
+
+// A Stop confirmed while the found items are checked after the import: the items not checked are
+// neither counted as fixed nor written into "Exclusions.txt".
+TEST_F(FixTest, AStopDuringTheExclusionTestCountsOnlyTheCheckedItems) {
+    const struct {
+        int stopAtStep;  // steps 1 to 4 back up the four items, steps 5 to 8 check them
+        bool survivor;   // the second item is left by the import
+        const wchar_t* result;
+    } cases[] = {
+        {7, true, L"Summary: 1 items fixed, 2 not checked (stopped)"},
+        {8, false, L"Summary: 3 items fixed, 1 not checked (stopped)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAtStep);
+        testsupport::ScratchKey key;
+        scantest::ResetScanState();
+        for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) {
+            WriteString(HKEY_CURRENT_USER, key.Path(), name, L"x");
+            if (c.survivor && std::wstring(name) == L"B") {
+                FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), name));  // no block
+                ++StartupCount;
+                TotalCount = SumOfCounters();
+            } else {
+                FindValue(HKEY_CURRENT_USER, key.Path(), name);
+            }
+        }
+        int steps = 0;
+        ui::App().OnProcessMessages = [&] {
+            if (++steps == c.stopAtStep) Busy = false;
+        };
+
+        EXPECT_EQ(FixFoundItems(), c.result);
+        ui::App().OnProcessMessages = nullptr;
+        EXPECT_EQ(steps, 8);
+        const std::vector<std::wstring> survivors =
+            c.survivor ? std::vector<std::wstring>{ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), L"B")}
+                       : std::vector<std::wstring>{};
+        EXPECT_EQ(ExclusionList.Lines(), survivors);
+        EXPECT_EQ(testsupport::FileExists(DataDir + ExclusionsFileName), c.survivor);
+        EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"D")) << "the import ran whole";
+        ::DeleteFileW((DataDir + ExclusionsFileName).c_str());
+    }
+}
+
+// "Exclusions.txt" keeps a name outside the ANSI code page, so the next scan skips its entry.
+TEST_F(FixTest, AnExcludedNameOutsideTheAnsiCodePageStaysExcluded) {
+    const std::wstring runKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::wstring name = testsupport::UniqueName(L"zt\u4E2D\u0416");
+    scantest::Planted planted;
+    planted.String(HKEY_CURRENT_USER, runKey, name, L"C:\\nowhere\\gone.exe");
+    ScanRun(HKEY_CURRENT_USER);
+    ASSERT_EQ(scantest::FindingsWith(name).size(), 1u);
+    TotalCount = SumOfCounters();
+    StartFixScript();  // the entry survives the fix: the script does not remove it
+
+    FixFoundItems();
+    ASSERT_TRUE(ExclusionList.IndexOf(ValueItem(HKEY_CURRENT_USER, L"\\" + runKey, name)) >= 0);
+
+    // The next scan starts from the saved file.
+    scantest::ResetScanState();
+    ASSERT_TRUE(ExclusionList.LoadFromFile(DataDir + ExclusionsFileName));
+    ScanRun(HKEY_CURRENT_USER);
+    EXPECT_TRUE(scantest::FindingsWith(name).empty());
 }
 
 TEST_F(FixTest, WithoutADataFolderTheFilesGoIntoTheProgramFolder) {
@@ -363,6 +557,6 @@ TEST_F(FixTest, TheEditorStillWorksWhereTheRedirectionIsSwitchedAroundIt) {
     script.Add(L"");
     ASSERT_TRUE(script.SaveToFile(DataDir + L"x.reg", base::StringList::Encoding::Utf16));
 
-    EXPECT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + L"x.reg")));
+    EXPECT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + L"x.reg")).Finished);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"Imported"));
 }

@@ -88,7 +88,7 @@ TEST_F(MediaScans, HelpFilesAreLookedForInTheFolderTheirDataNames) {
     EXPECT_EQ(SumOfCounters(), HelpSoundCount);
 }
 
-TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolder) {
+TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolderOrByTheirFullPath) {
     const std::wstring fontsFolder = Env.WinDir + L"Fonts\\";
     const std::wstring present = planted.File(fontsFolder + mark + L"present.ttf");
     auto font = [&](const std::wstring& name, const std::wstring& file) {
@@ -96,6 +96,7 @@ TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolder) {
     };
     font(L" Present (TrueType)", mark + L"present.ttf");
     font(L" Full path (TrueType)", present);
+    font(L" Full path gone (TrueType)", fontsFolder + mark + L"gone.ttf");
     font(L" Gone (TrueType)", mark + L"gone.ttf");
     font(L" Empty", L"");
     font(L" Excluded", mark + L"gone.ttf");
@@ -107,7 +108,7 @@ TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolder) {
         return MachineValueFinding(FontsPath, mark + name, L"\"" + mark + name + L"\"=-");
     };
     EXPECT_EQ(FindingsWith(mark),
-              (std::vector<Finding>{finding(L" Full path (TrueType)"), finding(L" Gone (TrueType)")}));
+              (std::vector<Finding>{finding(L" Full path gone (TrueType)"), finding(L" Gone (TrueType)")}));
     EXPECT_EQ(FontSoundCount, FoundList.Count());
     EXPECT_EQ(SumOfCounters(), FontSoundCount);
 }

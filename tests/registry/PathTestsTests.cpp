@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ScanFixtures.h"
 #include "base/Text.h"
 #include "registry/PathTests.h"
 #include "support/TestSupport.h"
@@ -53,31 +54,51 @@ TEST(ExtractCommandFile, ExpandsVariablesFirst) {
     ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", nullptr);
 }
 
-TEST(ExpandEnvPath, MapsTheProgramFilesVariablesUnderWow64) {
+TEST(ExpandEnvPath, Wow64MapsTheProgramFilesVariablesToThe64BitFolders) {
     SearchEnvironment env = Wow64Environment();
-    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
+    {
+        // The system's own folders: a 32-bit program's %ProgramFiles% is the "(x86)" folder, the
+        // entries of the 64-bit registry mean the folder named in ProgramW6432.
+        wchar_t programs[MAX_PATH] = {};
+        ASSERT_GT(::GetEnvironmentVariableW(L"ProgramW6432", programs, MAX_PATH), 0u);
+        EXPECT_FALSE(base::Contains(base::UpperAscii(programs), L"(X86)"));
+        EXPECT_EQ(ExpandEnvPath(env, L"%ProgramFiles%\\App\\app.exe"),
+                  base::IncludeTrailingBackslash(programs) + L"App\\app.exe");
+    }
+    // Windows installed on another drive.
+    scantest::EnvironmentVariable programs(L"ProgramW6432", L"D:\\Programs");
+    scantest::EnvironmentVariable programs32(L"ProgramFiles(x86)", L"D:\\Programs (x86)");
+    scantest::EnvironmentVariable common(L"CommonProgramW6432", L"D:\\Programs\\Common Files");
+    scantest::EnvironmentVariable common32(L"CommonProgramFiles(x86)", L"D:\\Programs (x86)\\Common Files");
+    scantest::EnvironmentVariable test(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
     const struct {
         const wchar_t* path;
         const wchar_t* result;
     } cases[] = {
-        {L"%ProgramFiles%\\App\\app.exe", L"C:\\Program Files\\App\\app.exe"},
-        {L"%PROGRAMFILES(X86)%\\App\\a.exe", L"C:\\Program Files (x86)\\App\\a.exe"},
-        {L"%ProgramW6432%\\App\\app.exe", L"C:\\Program Files\\App\\app.exe"},
-        {L"%CommonProgramFiles%\\S\\s.dll", L"C:\\Program Files\\Common Files\\S\\s.dll"},
-        {L"%commonprogramfiles(x86)%\\S\\s.dll", L"C:\\Program Files (x86)\\Common Files\\S\\s.dll"},
-        {L"%CommonProgramW6432%\\S\\s.dll", L"C:\\Program Files\\Common Files\\S\\s.dll"},
+        {L"%ProgramFiles%\\App\\app.exe", L"D:\\Programs\\App\\app.exe"},
+        {L"%PROGRAMFILES(X86)%\\App\\a.exe", L"D:\\Programs (x86)\\App\\a.exe"},
+        {L"%ProgramW6432%\\App\\app.exe", L"D:\\Programs\\App\\app.exe"},
+        {L"%CommonProgramFiles%\\S\\s.dll", L"D:\\Programs\\Common Files\\S\\s.dll"},
+        {L"%commonprogramfiles(x86)%\\S\\s.dll", L"D:\\Programs (x86)\\Common Files\\S\\s.dll"},
+        {L"%CommonProgramW6432%\\S\\s.dll", L"D:\\Programs\\Common Files\\S\\s.dll"},
         // Only the first variable of the table is handled; the rest stays unexpanded.
-        {L"%ProgramFiles%\\A;%ZENTROVA_TEST_DIR%\\B", L"C:\\Program Files\\A;%ZENTROVA_TEST_DIR%\\B"},
+        {L"%ProgramFiles%\\A;%ZENTROVA_TEST_DIR%\\B", L"D:\\Programs\\A;%ZENTROVA_TEST_DIR%\\B"},
         // Every occurrence of that variable, in any case.
-        {L"%ProgramFiles%\\A;%PROGRAMFILES%\\B", L"C:\\Program Files\\A;C:\\Program Files\\B"},
+        {L"%ProgramFiles%\\A;%PROGRAMFILES%\\B", L"D:\\Programs\\A;D:\\Programs\\B"},
         // Without the backslash after it the system expands the path.
         {L"%ZENTROVA_TEST_DIR%App", L"C:\\ToolsApp"},
         {L"%NO_SUCH_ZENTROVA_VARIABLE%\\x", L"%NO_SUCH_ZENTROVA_VARIABLE%\\x"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandEnvPath(env, c.path), c.result);
+    {
+        // A system that names no such folder: the usual folders on drive C.
+        scantest::EnvironmentVariable none(L"ProgramW6432", L"");
+        scantest::EnvironmentVariable noCommon(L"CommonProgramW6432", L"");
+        EXPECT_EQ(ExpandEnvPath(env, L"%ProgramFiles%\\App\\app.exe"), L"C:\\Program Files\\App\\app.exe");
+        EXPECT_EQ(ExpandEnvPath(env, L"%CommonProgramW6432%\\S\\s.dll"), L"C:\\Program Files\\Common Files\\S\\s.dll");
+    }
     env.IsWow64 = false;
     EXPECT_EQ(ExpandEnvPath(env, L"%ZENTROVA_TEST_DIR%\\B"), L"C:\\Tools\\B");
-    ::SetEnvironmentVariableW(L"ZENTROVA_TEST_DIR", nullptr);
 }
 
 TEST(SearchEnvironment, PathListFromPathThenWindowsAndSystemFolders) {
@@ -104,6 +125,9 @@ TEST(SearchEnvironment, GetSearchPathsReadsTheSystem) {
     EXPECT_TRUE(base::EndsWith(env.SysDir, L"\\"));
     EXPECT_TRUE(base::EndsWith(env.ProgFilesDir, L"\\"));
     EXPECT_EQ(env.IsWow64, base::Contains(base::UpperAscii(env.ProgFilesDir), L"(X86)"));
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    EXPECT_EQ(env.IsWow64, wow64 != FALSE) << "a 32-bit process on 64-bit Windows";
     EXPECT_NE(env.FixedDrives.find(L'C'), std::wstring::npos);
     ASSERT_EQ(env.PathList.Count(), 4);
     EXPECT_EQ(env.PathList[0], L"C:\\ZtA\\");

@@ -6,6 +6,7 @@
 #include "base/Handle.h"
 #include "base/StringList.h"
 #include "base/Text.h"
+#include "registry/Fix.h"
 #include "registry/FoundItems.h"
 #include "registry/ProgramScans.h"
 #include "shell/RegUnit.h"
@@ -189,15 +190,8 @@ TEST_F(ProgramScans, SharedDllsScriptDeletesExactlyTheFoundValues) {
     const std::wstring script = dir.Path() + L"fix.reg";
     ASSERT_TRUE(FixList.SaveToFile(script, base::StringList::Encoding::Utf16));
 
-    const std::wstring editor = Env.WinDir + L"regedit.exe";
-    std::wstring commandLine = L" /s \"" + script + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(editor.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process));
-    base::UniqueKernel processHandle(process.hProcess), threadHandle(process.hThread);
-    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    // Imported as the fix imports: under WoW64 by the 64-bit editor, into the 64-bit view.
+    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(script)).Finished);
 
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, backslashes));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, quote));

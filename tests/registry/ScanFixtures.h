@@ -73,7 +73,8 @@ private:
     int steps_ = 0;
 };
 
-// Sets an environment variable of the process for as long as the object lives.
+// Sets an environment variable of the process for as long as the object lives, then puts back
+// what it was.
 class EnvironmentVariable {
 public:
     EnvironmentVariable(const std::wstring& name, const std::wstring& value);
@@ -81,6 +82,8 @@ public:
 
 private:
     std::wstring name_;
+    bool wasSet_ = false;
+    std::wstring previous_;
 };
 
 // Makes a folder the current folder of the process for as long as the object lives, so that a bare

@@ -100,7 +100,7 @@ TEST_F(StartupScans, TheSameBrokenRunValueUnderBothRootsGivesTwoItems) {
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{UserRunFinding(name), MachineRunFinding(name)}));
 }
 
-TEST_F(StartupScans, DisabledStartupEntriesAreJudgedByTheirWholeCommand) {
+TEST_F(StartupScans, DisabledStartupEntriesAreJudgedByTheProgramTheirCommandNames) {
     const std::wstring program = files.MakeFile(L"app.exe");
     Env.PathList.Add(files.MakeDir(L"search"));
     files.MakeFile(L"search\\" + mark + L"_tool.exe");
@@ -123,9 +123,8 @@ TEST_F(StartupScans, DisabledStartupEntriesAreJudgedByTheirWholeCommand) {
     auto finding = [&](const wchar_t* suffix) {
         return KeyFinding(L"[HKLM]", L"HKEY_LOCAL_MACHINE", L"\\" + StartupRegPath + L"\\" + mark + suffix);
     };
-    EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{finding(L"_2quoted"), finding(L"_3arguments"),
-                                                         finding(L"_4empty"), finding(L"_5nocommand"),
-                                                         finding(L"_8gone")}));
+    EXPECT_EQ(FindingsWith(mark),
+              (std::vector<Finding>{finding(L"_4empty"), finding(L"_5nocommand"), finding(L"_8gone")}));
     EXPECT_EQ(StartupCount, FoundList.Count());
 }
 

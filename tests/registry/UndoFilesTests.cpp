@@ -86,9 +86,26 @@ TEST_F(UndoFilesTest, ApplyHandsTheFileToTheRegistryEditor) {
     script.Add(L"");
     ASSERT_TRUE(script.SaveToFile(DataDir + L"my undo.reg", base::StringList::Encoding::Utf16));
 
-    EXPECT_EQ(ApplyUndoFile(L"my undo.reg"), ApplyStatus::EditorRun);
+    EXPECT_EQ(ApplyUndoFile(L"my undo.reg").Status, ApplyStatus::EditorRun);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path() + L"\\Restored", L"Value"));
-    EXPECT_EQ(ApplyUndoFile(L"gone.reg"), ApplyStatus::FileNotFound);
+    EXPECT_EQ(ApplyUndoFile(L"gone.reg").Status, ApplyStatus::FileNotFound);
+}
+
+TEST_F(UndoFilesTest, ApplyTellsWhyTheRegistryEditorDidNotStart) {
+    Make(L"a.reg");
+    const Unit2a::EditorProcessStart realStart = Unit2a::CreateEditorProcess;
+    Unit2a::CreateEditorProcess = [](const wchar_t*, wchar_t* commandLine, DWORD flags,
+                                     STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+        // The system's own answer for a program file that is not there.
+        const std::wstring missing = Unit2a::Env.WinDir + L"no such folder\\regedit.exe";
+        return ::CreateProcessW(missing.c_str(), commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                &startup, &info);
+    };
+    const ApplyResult result = ApplyUndoFile(L"a.reg");
+    Unit2a::CreateEditorProcess = realStart;
+    EXPECT_EQ(result.Status, ApplyStatus::EditorNotStarted);
+    EXPECT_EQ(ApplyFailureText(result.Error), L"Undo file not applied: the registry editor did not start (error 3).");
+    EXPECT_EQ(ApplyFailureText(740), L"Undo file not applied: the registry editor needs administrator rights.");
 }
 
 TEST_F(UndoFilesTest, DeleteRemovesTheChosenFile) {

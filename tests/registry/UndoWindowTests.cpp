@@ -260,6 +260,22 @@ TEST_F(UndoWindowTest, AVanishedFileIsShownAsNotFoundAndApplySaysSo) {
     EXPECT_TRUE(AllActionsRan());
 }
 
+TEST_F(UndoWindowTest, ApplySaysSoWhenTheRegistryEditorCannotStart) {
+    MakeScript(L"a.reg", L"; a");
+    const Unit2a::EditorProcessStart realStart = Unit2a::CreateEditorProcess;
+    Unit2a::CreateEditorProcess = [](const wchar_t*, wchar_t*, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
+        ::SetLastError(740);  // what the system answers an administrator's program under UAC
+        return FALSE;
+    };
+    auto& form = Open();
+    NoteMessage();
+    ClickOn(*form.Button1.Caption);
+    Unit2a::CreateEditorProcess = realStart;
+    EXPECT_EQ(told_, std::vector<std::wstring>{
+                         L"Undo file not applied: the registry editor needs administrator rights."});
+    EXPECT_TRUE(AllActionsRan());
+}
+
 TEST_F(UndoWindowTest, AnUnreadableFileShowsOneLineAndTheWindowStaysUsable) {
     MakeScript(L"locked.reg", L"; locked");
     // Another program holds the file open with no sharing.

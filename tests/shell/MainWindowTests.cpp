@@ -58,6 +58,9 @@ protected:
         ui::App().SetTitle(L"Zentrova");
         if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
         if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        // As at the program's start, whatever earlier tests of this process read.
+        PrevIdleTime = 0;
+        PrevSystemTime = 0;
         form = ui::MakeForm<TForm1a>();
         Form1a = form;
         // The tests run the timers' work themselves.
@@ -71,6 +74,18 @@ protected:
         ui::App().OnProcessMessages = nullptr;
         form->Free();
         SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
+    }
+
+    // Shows the main window and makes it the foreground window; windows of other test programs on
+    // the same display may take the activation for a moment.
+    bool ShowInFront() {
+        form->Show();
+        Pump();
+        for (int i = 0; i < 30 && ::GetForegroundWindow() != form->Handle(); ++i) {
+            ::SetForegroundWindow(form->Handle());
+            PumpFor(100);
+        }
+        return ::GetForegroundWindow() == form->Handle();
     }
 
     // Posts a registered request to the main window and lets the loop take it.
@@ -230,6 +245,44 @@ TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     PressKey(form->Handle(), VK_ESCAPE);
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+}
+
+// Alt+F4, the system's close command and a close request of the system ask the close question as
+// "Close" does; none of the windows carries a system menu.
+TEST_F(MainWindow, AltF4AndTheSystemCloseAskFirst) {
+    form->Show();
+    for (HWND window : {form->Handle(), Form5a->Handle(), Form5b->Handle()})
+        EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0) << "no system menu";
+    const std::function<void()> ways[] = {
+        [this] { PressAltF4(form->Handle()); },
+        [this] { ::PostMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+        [this] { ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0); },
+    };
+    for (const auto& way : ways) {
+        bool asked = false;
+        WhenReady(ConfirmationShown, [&] {
+            asked = Form5b->InfoLabel->Caption() == UnloadQuestion;
+            ClickOn(*Form5b->Button2.Caption);
+        });
+        way();
+        for (int i = 0; i < 50 && !asked; ++i) PumpFor(20);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(form->Visible()) << "\"No\" keeps the program";
+        EXPECT_FALSE(ui::App().Terminated());
+    }
+
+    // While a tool window is open, the request is refused without a question.
+    IsBusy = true;
+    ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    PumpFor(100);
+    EXPECT_FALSE(ConfirmationShown());
+    EXPECT_TRUE(form->Visible());
+    IsBusy = false;
+
+    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.Caption); });
+    PressAltF4(form->Handle());
+    for (int i = 0; i < 50 && form->Visible(); ++i) PumpFor(20);
+    EXPECT_FALSE(form->Visible()) << "\"Yes\" unloads";
 }
 
 TEST_F(MainWindow, RequestsOfASecondStart) {
@@ -416,9 +469,7 @@ TEST_F(MainWindow, MemDefragFillsAndFreesItsBlock) {
 }
 
 TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
-    form->Show();
-    Pump();
-    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    ASSERT_TRUE(ShowInFront());
     SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
     LastProcess = TLastProcess{};
     CpuUsage = 10;
@@ -461,9 +512,7 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
     LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
     form->InfoLabel2b->SetCaption(L"previous");
     CpuUsage = 90;
-    form->Show();
-    Pump();
-    ASSERT_EQ(::GetForegroundWindow(), form->Handle());
+    ASSERT_TRUE(ShowInFront());
     form->ProcessTimerEvent();
     EXPECT_EQ(PriorityClassOf(started.dwProcessId), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
         << "the program before got its class back";
@@ -471,6 +520,9 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
     EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS)) << "its own class";
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "not raised";
     EXPECT_EQ(form->InfoLabel2b->Caption(), L"previous");
+    // The file of another program of the same bitness as this one can be read (under WoW64 too).
+    EXPECT_TRUE(base::SameText(ProcessFilePath(started.dwProcessId), ProgramBeside(L"zt_sleeper.exe")))
+        << ProcessFilePath(started.dwProcessId);
     ::TerminateProcess(process.Get(), 0);
     ::WaitForSingleObject(process.Get(), 5000);
 }
@@ -509,33 +561,6 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
     EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
 }
-
-namespace {
-
-// A visible window of this thread with the given class (other test programs open the same windows).
-HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly) {
-    struct Search {
-        std::wstring windowClass;
-        bool visibleOnly;
-        HWND found;
-    } search{windowClass, visibleOnly, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            ::GetClassNameW(hwnd, name, 64);
-            if (s->windowClass == name && (!s->visibleOnly || ::IsWindowVisible(hwnd))) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-}  // namespace
 
 // Each command of the hub opens its own tool window modally, with the hub busy meanwhile.
 TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {

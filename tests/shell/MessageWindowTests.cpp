@@ -13,6 +13,13 @@ namespace {
 bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
 bool InformationShown() { return Form5a && Form5a->Visible(); }
 
+// The shown window of a nested message: one of the class other than the shared one.
+template <class T>
+T* NestedWindow(const T* shared) {
+    HWND found = OwnWindowOfClass(shared->ClassName(), true, shared->Handle());
+    return found ? static_cast<T*>(ui::Form::FromHandle(found)) : nullptr;
+}
+
 class MessageWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +45,7 @@ TEST_F(MessageWindows, YesAnswersOneAndEveryOtherWayLeavesTwo) {
         [] { ClickOn(*Form5b->Button2.Caption); },
         [] { PressKey(Form5b->Handle(), VK_ESCAPE); },
         [] { ::SendMessageW(Form5b->Handle(), WM_CLOSE, 0, 0); },
+        [] { PressAltF4(Form5b->Handle()); },
     };
     for (const auto& answer : others) {
         // Showing the window again resets the answer of the "Yes" before.
@@ -111,4 +119,44 @@ TEST_F(MessageWindows, TheWindowsStandOnTheDesktopCentreWithTheirSkin) {
     ::DeleteObject(region);
     if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
     Form5a->Hide();
+}
+
+// A question or message given while the shared window still shows an earlier one (the close
+// question stays open while the notification-area menu opens a tool window that asks) is shown
+// and answered on its own; the earlier one keeps its text and its answer.
+TEST_F(MessageWindows, AMessageGivenWhileAnotherIsOpenIsShownOnItsOwn) {
+    const std::wstring first = L"Are you sure you want to unload the program?";
+    bool nestedAnswer = false, firstKept = false;
+    std::wstring nestedShown;
+    WhenReady(ConfirmationShown, [&] {
+        WhenReady([] { return NestedWindow(Form5b) != nullptr; },
+                  [&] {
+                      Unit5b::TForm5b* nested = NestedWindow(Form5b);
+                      nestedShown = nested->InfoLabel->Caption();
+                      ClickOn(*nested->Button1.Caption);
+                  });
+        nestedAnswer = Unit5b::AskConfirmation(L"Are you sure you want to cancel scanning?");
+        firstKept = Form5b->Visible() && Form5b->InfoLabel->Caption() == first && Form5b->Answer == 2;
+        ClickOn(*Form5b->Button2.Caption);
+    });
+    EXPECT_FALSE(Unit5b::AskConfirmation(first)) << "\"Yes\" on the nested question does not answer the first";
+    EXPECT_EQ(nestedShown, L"Are you sure you want to cancel scanning?");
+    EXPECT_TRUE(nestedAnswer);
+    EXPECT_TRUE(firstKept);
+    EXPECT_EQ(NestedWindow(Form5b), nullptr);
+
+    std::wstring firstAfter;
+    WhenReady(InformationShown, [&] {
+        WhenReady([] { return NestedWindow(Form5a) != nullptr; },
+                  [&] {
+                      nestedShown = NestedWindow(Form5a)->InfoLabel->Caption();
+                      PressKey(NestedWindow(Form5a)->Handle(), VK_ESCAPE);
+                  });
+        Unit5a::ShowInformation(L"Options saved!");
+        firstAfter = Form5a->Visible() ? Form5a->InfoLabel->Caption() : L"";
+        ClickOn(*Form5a->Button1.Caption);
+    });
+    Unit5a::ShowInformation(L"Help file not found!");
+    EXPECT_EQ(nestedShown, L"Options saved!");
+    EXPECT_EQ(firstAfter, L"Help file not found!");
 }

@@ -52,7 +52,37 @@ TEST(MemoryStatus, FiguresFromTheSystemBytes) {
     MemoryStatus live;
     Unit0::GetMemoryStatus(live);
     EXPECT_GT(live.TotalMB, 0u);
+    EXPECT_LE(live.FreeMB, live.TotalMB);
+    EXPECT_LE(live.FreePercent, 100u);
     EXPECT_EQ(live.FreePercent + live.UsedPercent, 100u);
+}
+
+// A 32-bit layer that cuts the system's total to 32 bits reports less memory than is available
+// (24 GB as 3.6 GB, 652 % free); the commit limit gives the lost part back.
+TEST(MemoryStatus, TotalCutTo32BitsIsRepairedAndFreeNeverExceedsIt) {
+    const uint64_t MB = 1048576, GB = 1024 * MB, Wrap = uint64_t{1} << 32;
+    const uint64_t real = 6170538 * uint64_t{4096};  // 24103 MB
+    struct Case {
+        uint64_t total, available, commitLimit, expected;
+    };
+    const Case cases[] = {
+        {real, 22749 * MB, real + 8192, real},              // a whole total stays
+        {real % Wrap, 22749 * MB, real + 8192, real},       // cut total, no paging file
+        {real % Wrap, 22749 * MB, real + 2 * GB, real},     // cut total, a paging file below 4 GB
+        {3 * GB, 2 * GB, 16 * GB, 3 * GB},                  // consistent figures are never changed
+        {1 * GB, 2 * GB, 1536 * MB, 1 * GB},                // the limit cannot explain it: as reported
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " " << c.available << " " << c.commitLimit);
+        EXPECT_EQ(Unit0::PhysicalTotalOf(c.total, c.available, c.commitLimit), c.expected);
+    }
+    const MemoryStatus cut = Unit0::MemoryStatusOf(real % Wrap, 22749 * MB);
+    EXPECT_EQ(cut.FreeMB, cut.TotalMB) << "free memory never exceeds the total";
+    EXPECT_EQ(cut.FreePercent, 100u);
+    EXPECT_EQ(cut.UsedPercent, 0u);
+    const MemoryStatus repaired = Unit0::MemoryStatusOf(real, 22749 * MB);
+    EXPECT_EQ(repaired.FreePercent, 94u);
 }
 
 TEST(ProcessorMeter, LoadFromIdleAndElapsedTime) {

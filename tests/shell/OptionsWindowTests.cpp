@@ -176,3 +176,29 @@ TEST_F(OptionsWindow, CloseAndEscWriteNothing) {
     EXPECT_FALSE(informed);
     ClearActions();
 }
+
+// A save that cannot write every option (a key the user may not change) says so instead of
+// "Options saved!" and leaves the window open with the choices. (The Run key is not locked here:
+// other test programs plant values in it meanwhile.)
+TEST_F(OptionsWindow, ASaveThatCannotWriteSaysSoAndStaysOpen) {
+    CreateKey(HKEY_CURRENT_USER, SettingsKey);
+    ReadOnlyKey locked(HKEY_CURRENT_USER, SettingsKey);
+    ASSERT_TRUE(locked.Enforced());
+    std::wstring told;
+    bool openAfterMessage = false;
+    Open([&](TForm4& form) {
+        form.CheckBox1->SetChecked(true);
+        form.CheckBox2->SetChecked(true);
+        WhenReady(InformationShown, [&] {
+            told = Form5a->InfoLabel->Caption();
+            ClickOn(*Form5a->Button1.A);
+        });
+        ClickOn(*form.Button1.Caption);
+        openAfterMessage = form.Visible() && form.ModalResult == ui::mrNone && form.CheckBox2->Checked();
+        PressKey(form.Handle(), VK_ESCAPE);
+    });
+    EXPECT_EQ(told, L"Options could not be saved!");
+    EXPECT_TRUE(openAfterMessage);
+    EXPECT_EQ(RegUnit::RegReadString(HKEY_CURRENT_USER, RunKey, AutostartValue), ui::App().ExeName())
+        << "what could be written stays written";
+}

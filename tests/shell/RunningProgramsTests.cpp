@@ -64,10 +64,11 @@ private:
     std::vector<base::UniqueKernel> processes_;
 };
 
-bool EndedWith259(HANDLE process) {
+// Ended with exit code 1: a failure, and not 259, which reads as "still active" to whoever waits.
+bool EndedWithCode1(HANDLE process) {
     DWORD code = 0;
     return ::WaitForSingleObject(process, 5000) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code) &&
-           code == 259;
+           code == 1;
 }
 
 bool Running(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
@@ -137,6 +138,28 @@ TEST(RunningProgramsTable, SystemNamesInAnyCaseAndPriorityTexts) {
     for (const Case& c : cases) EXPECT_EQ(Unit1b::PriorityText(c.priorityClass), c.text) << c.priorityClass;
 }
 
+TEST(RunningProgramsTable, TheSelectionFollowsItsProgramAndFallsBackToItsRow) {
+    using Names = std::vector<std::wstring>;
+    const struct {
+        Names names;
+        const wchar_t* selectedName;
+        int selectedRow;
+        int expected;
+    } cases[] = {
+        {{L"a.exe", L"c.exe", L"d.exe"}, L"c.exe", 2, 1},           // a process above ended
+        {{L"a.exe", L"n.exe", L"b.exe", L"c.exe"}, L"b.exe", 1, 2},  // one started above
+        {{L"b.exe", L"x.exe", L"b.exe"}, L"b.exe", 2, 2},            // of several, the nearest
+        {{L"b.exe", L"x.exe", L"y.exe", L"b.exe"}, L"b.exe", 1, 0},
+        {{L"a.exe", L"d.exe"}, L"c.exe", 1, 1},                      // the name is gone: the row
+        {{L"a.exe"}, L"c.exe", 3, -1},                               // and the row too
+        {{L"A.EXE"}, L"a.exe", 3, -1},                               // names compare exactly
+        {{}, L"", 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Unit1b::RowAfterRebuild(c.names, c.selectedName, c.selectedRow), c.expected)
+            << testing::PrintToString(c.names) << " " << testing::PrintToString(std::wstring(c.selectedName));
+}
+
 TEST_F(RunningPrograms, OneCommandRaisesLowersAndEndsEveryProcessOfTheName) {
     Sleepers sleepers(dir, UniqueName(L"zs") + L".exe");
     HANDLE first = sleepers.Start();
@@ -169,8 +192,8 @@ TEST_F(RunningPrograms, OneCommandRaisesLowersAndEndsEveryProcessOfTheName) {
     Select(sleepers.Name());
     WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
     ClickOn(*form->Button3Label);
-    EXPECT_TRUE(EndedWith259(first));
-    EXPECT_TRUE(EndedWith259(second));
+    EXPECT_TRUE(EndedWithCode1(first));
+    EXPECT_TRUE(EndedWithCode1(second));
     EXPECT_TRUE(RowsOf(sleepers.Name()).empty());
 }
 
@@ -281,6 +304,26 @@ TEST_F(RunningPrograms, RebuildsEverySecondKeepingTheRowAndWaitsWhileBusy) {
     form->Close();
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->Timer.Enabled());
+}
+
+// A process above the selected row ends: the selection stays on the chosen program, so that
+// "Unload program" cannot end another one.
+TEST_F(RunningPrograms, TheSelectionStaysOnItsProgramWhenARowAboveGoes) {
+    Sleepers above(dir, UniqueName(L"za") + L".exe"), chosen(dir, UniqueName(L"zb") + L".exe"),
+        below(dir, UniqueName(L"zc") + L".exe");
+    HANDLE gone = above.Start();
+    chosen.Start();
+    below.Start();
+    form->Show();
+    ASSERT_EQ(RowsOf(above.Name()).size(), 1u);
+    ASSERT_EQ(RowsOf(chosen.Name()).size(), 1u);
+    ASSERT_LT(RowsOf(above.Name()).front(), RowsOf(chosen.Name()).front()) << "listed in the order they started";
+    Select(chosen.Name());
+    ::TerminateProcess(gone, 0);
+    ::WaitForSingleObject(gone, 5000);
+    form->GetProcessList();
+    EXPECT_TRUE(RowsOf(above.Name()).empty());
+    EXPECT_EQ(form->InfoList->Cell(0, form->InfoList->Row()), chosen.Name());
 }
 
 TEST_F(RunningPrograms, EscClosesFromTheGridAndTheWindowButNotFromTheBox) {

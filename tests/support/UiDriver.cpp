@@ -32,7 +32,30 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
+struct WindowSearch {
+    std::wstring windowClass;
+    bool visibleOnly;
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    wchar_t name[64] = {};
+    ::GetClassNameW(hwnd, name, 64);
+    if (hwnd == search->except || search->windowClass != name) return TRUE;
+    if (search->visibleOnly && !::IsWindowVisible(hwnd)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
 }  // namespace
+
+HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly, HWND except) {
+    WindowSearch search{windowClass, visibleOnly, except, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 void Pump() { ui::App().ProcessMessages(); }
 
@@ -63,6 +86,11 @@ void MoveOnto(ui::Control& control) {
 }
 
 void PressKey(HWND window, WORD key) { ::SendMessageW(window, WM_KEYDOWN, key, 0); }
+
+void PressAltF4(HWND window) {
+    constexpr LPARAM AltHeld = 1 << 29;
+    ::PostMessageW(window, WM_SYSKEYDOWN, VK_F4, AltHeld | 1);
+}
 
 void WhenReady(std::function<bool()> condition, std::function<void()> action) {
     Actions().push_back(Pending{std::move(condition), std::move(action)});

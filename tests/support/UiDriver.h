@@ -26,6 +26,12 @@ void ClickOn(ui::Control& control);
 void MoveOnto(ui::Control& control);
 // A key pressed while the window has the focus.
 void PressKey(HWND window, WORD key);
+// Alt+F4 as the system posts it to the window with the focus: a system key of F4 with Alt held.
+void PressAltF4(HWND window);
+
+// A window of this thread with the class, only a shown one when asked, other than except. Other
+// test programs open windows of the same classes on the shared display.
+HWND OwnWindowOfClass(const std::wstring& windowClass, bool visibleOnly, HWND except = nullptr);
 
 // Runs the action once, as soon as the condition holds, while any message loop of this thread
 // runs (modal loops included). Several may wait at once; each runs once.

@@ -300,3 +300,71 @@ TEST_F(Toolkit, ACloseRefusedDuringWorkStaysRefused) {
     EXPECT_TRUE(AllActionsRan());
     EXPECT_FALSE(form->Visible());
 }
+
+// The path shortened to a width, with every character 10 pixels wide: the root and the last part
+// stay, the folders between go first to last behind "...\", then the last part is cut.
+TEST(ShortenPath, DropsLeadingFoldersThenCutsTheName) {
+    const ui::TextWidthOf tenEach = [](const std::wstring& text) { return static_cast<int>(text.size()) * 10; };
+    const std::wstring smile = L"\U0001F600";
+    const struct {
+        std::wstring path;
+        int width;
+        std::wstring shown;
+    } cases[] = {
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 270, L"C:\\Alpha\\Beta\\Gamma\\app.exe"},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 260, L"C:\\...\\Beta\\Gamma\\app.exe"},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 240, L"C:\\...\\Gamma\\app.exe"},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 190, L"C:\\...\\app.exe"},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 130, L"C:\\...\\app..."},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 100, L"C:\\...\\..."},
+        {L"C:\\Alpha\\Beta\\Gamma\\app.exe", 50, L"C:\\...\\..."},
+        // A folder path keeps its last folder with the backslash.
+        {L"C:\\Users\\me\\Temp\\", 150, L"C:\\...\\me\\Temp\\"},
+        {L"C:\\Users\\me\\Temp\\", 120, L"C:\\...\\Temp\\"},
+        {L"\\\\srv\\share\\folder\\f.txt", 230, L"\\\\srv\\share\\...\\f.txt"},
+        {L"dir\\sub\\file.txt", 150, L"...\\file.txt"},
+        {L"C:\\app.exe", 90, L"C:\\app..."},
+        {L"readme.txt", 80, L"readm..."},
+        {L"", 0, L""},
+        // Never between the halves of a surrogate pair.
+        {L"C:\\dir\\" + smile + smile + smile + smile, 130, L"C:\\...\\" + smile + L"..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::ShortenPath(c.path, c.width, tenEach), c.shown)
+            << testing::PrintToString(c.path) << " at " << c.width;
+}
+
+TEST(ShortenPath, MeasuresWithTheFont) {
+    ui::Font font;
+    font.Name = L"Arial";
+    font.Size = 11;
+    const std::wstring path = L"C:\\Program Files\\Some Vendor\\Some Product\\Version 2\\product.exe";
+    const std::wstring shown = ui::MinimizePath(path, font, 150);
+    EXPECT_EQ(shown.substr(0, 7), L"C:\\...\\") << testing::PrintToString(shown);
+    EXPECT_EQ(shown.substr(shown.size() - 12), L"\\product.exe") << testing::PrintToString(shown);
+    EXPECT_LE(ui::MeasureText(shown, font).cx, 150);
+    EXPECT_EQ(ui::MinimizePath(path, font, 2000), path);
+}
+
+// The end of a modal loop leaves nothing behind on the window it returns to: that window is
+// enabled again, no window keeps the mouse capture, and a click right away reaches its control.
+// (Under Wine on a display without a window manager, a click in the first two seconds can still
+// be lost: Wine holds the closed window on the screen while it waits for the missing manager.)
+TEST_F(Toolkit, AClickRightAfterAModalWindowClosesReachesTheWindowBelow) {
+    TestForm* below = ui::MakeForm<TestForm>();
+    auto* button = below->Add<ui::Label>(10, 10, 0, 0);
+    button->SetCaption(L"Close");
+    int clicks = 0;
+    button->OnClick = [&] { ++clicks; };
+    auto* closer = form->Add<ui::Label>(10, 10, 0, 0);
+    closer->SetCaption(L"Close");
+    closer->OnClick = [this] { form->Close(); };
+    below->Show();
+    WhenReady([this] { return form->Visible(); }, [closer] { ClickOn(*closer); });
+    form->ShowModal();
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(below->Handle()));
+    ClickOn(*button);
+    EXPECT_EQ(clicks, 1);
+    below->Free();
+}
