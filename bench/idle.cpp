@@ -22,8 +22,8 @@
 
 #include "base/Handle.h"
 #include "base/Text.h"
-#include "shell/RegUnit.h"
-#include "shell/Unit0.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit0.h"
 #include "shell/Unit1a.h"
 #include "ui/Application.h"
 

@@ -20,13 +20,13 @@
 #include "registry/ComScans.h"
 #include "registry/FoundItems.h"
 #include "registry/MediaScans.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "registry/ProgramScans.h"
 #include "registry/ScanReport.h"
 #include "registry/StartupScans.h"
 #include "registry/Unit2a.h"
-#include "shell/RegUnit.h"
-#include "shell/Unit0.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit0.h"
 #include "ui/Application.h"
 
 namespace {

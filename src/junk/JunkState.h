@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/StringList.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 
 namespace Unit3 {
 

@@ -8,8 +8,8 @@
 #include "base/Text.h"
 #include "junk/JunkState.h"
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
-#include "shell/RegUnit.h"
+#include "shared/PathTests.h"
+#include "shared/RegUnit.h"
 #include "ui/Application.h"
 
 namespace Unit3 {

@@ -7,7 +7,7 @@
 
 #include "base/Text.h"
 #include "junk/JunkState.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 
 namespace Unit3 {
 

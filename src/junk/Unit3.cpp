@@ -5,10 +5,10 @@
 #include "junk/JunkState.h"
 #include "junk/RegValues.h"
 #include "junk/TempFolders.h"
-#include "registry/Unit2b.h"
-#include "registry/Unit2c.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit2b.h"
+#include "shared/Unit2c.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "ui/Application.h"
 
 namespace Unit3 {

@@ -3,7 +3,7 @@
 // scan and the clean on the window's thread while the window stays live.
 #pragma once
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit3 {
 

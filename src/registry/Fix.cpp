@@ -8,9 +8,9 @@
 #include "base/Handle.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
-#include "shell/RegUnit.h"
-#include "shell/Unit0.h"
+#include "shared/PathTests.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit0.h"
 
 namespace Unit2a {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/StringList.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 
 namespace Unit2a {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/RegKeyReader.h"
+#include "shared/RegKeyReader.h"
 
 namespace Unit2a {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
-#include "shell/RegUnit.h"
+#include "shared/PathTests.h"
+#include "shared/RegUnit.h"
 
 namespace Unit2a {
 

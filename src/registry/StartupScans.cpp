@@ -3,9 +3,9 @@
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "registry/ScanReport.h"
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 
 namespace Unit2a {
 

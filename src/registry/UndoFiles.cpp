@@ -6,8 +6,8 @@
 #include "base/Text.h"
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
-#include "shell/Unit0.h"
+#include "shared/PathTests.h"
+#include "shared/Unit0.h"
 
 namespace Unit2d {
 

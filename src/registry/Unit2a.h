@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit2a {
 

@@ -1,8 +1,8 @@
 #include "registry/Unit2d.h"
 
 #include "registry/UndoFiles.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 
 namespace Unit2d {
 

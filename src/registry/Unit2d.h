@@ -2,7 +2,7 @@
 // one, hands it to the registry editor, deletes it, and opens or empties the folder.
 #pragma once
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 #include "ui/WinControls.h"
 
 namespace Unit2d {

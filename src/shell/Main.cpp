@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "shell/RegUnit.h"
-#include "shell/Unit0.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit0.h"
 #include "shell/Unit1a.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "ui/Application.h"
 
 namespace Program {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/Handle.h"
-#include "shell/SkinnedWindow.h"
-#include "shell/Unit0.h"
+#include "shared/SkinnedWindow.h"
+#include "shared/Unit0.h"
 #include "ui/Form.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"

@@ -7,8 +7,8 @@
 
 #include "base/Handle.h"
 #include "base/Text.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "ui/Application.h"
 
 namespace Unit1b {

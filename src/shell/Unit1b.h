@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 #include "ui/Timer.h"
 #include "ui/WinControls.h"
 

@@ -1,7 +1,7 @@
 #include "shell/Unit4.h"
 
-#include "shell/RegUnit.h"
-#include "shell/Unit5a.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit5a.h"
 #include "ui/Application.h"
 
 namespace Unit4 {

@@ -2,7 +2,7 @@
 // switching the automatic memory optimisation off. Shows the stored state and writes it on "Save".
 #pragma once
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 #include "ui/WinControls.h"
 
 namespace Unit4 {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit6a {
 

@@ -9,7 +9,7 @@
 #include "base/Text.h"
 #include "junk/FileScan.h"
 #include "junk/JunkState.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 

@@ -9,7 +9,7 @@
 #include "base/Text.h"
 #include "junk/JunkState.h"
 #include "junk/TempFolders.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "support/TestSupport.h"
 
 using namespace Unit3;

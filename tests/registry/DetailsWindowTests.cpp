@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "registry/Unit2b.h"
-#include "registry/Unit2c.h"
-#include "shell/Unit0.h"
-#include "shell/Unit5a.h"
+#include "shared/Unit2b.h"
+#include "shared/Unit2c.h"
+#include "shared/Unit0.h"
+#include "shared/Unit5a.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 

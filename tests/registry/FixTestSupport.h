@@ -15,7 +15,7 @@
 #include "ScanFixtures.h"
 
 #include "registry/FoundItems.h"
-#include "shell/Unit0.h"
+#include "shared/Unit0.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 

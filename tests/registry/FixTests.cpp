@@ -9,7 +9,7 @@
 #include "base/Text.h"
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "registry/StartupScans.h"
 #include "FixTestSupport.h"
 

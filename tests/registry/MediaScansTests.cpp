@@ -7,7 +7,7 @@
 #include "base/Text.h"
 #include "registry/FoundItems.h"
 #include "registry/MediaScans.h"
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 
 using namespace Unit2a;

@@ -2,7 +2,7 @@
 
 #include "ScanFixtures.h"
 #include "base/Text.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "support/TestSupport.h"
 
 using namespace Unit2a;

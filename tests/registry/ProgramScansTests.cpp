@@ -9,7 +9,7 @@
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
 #include "registry/ProgramScans.h"
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 

@@ -4,7 +4,7 @@
 #include <sddl.h>
 
 #include "registry/FoundItems.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 

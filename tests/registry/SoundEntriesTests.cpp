@@ -12,7 +12,7 @@
 #include "registry/ComScans.h"
 #include "registry/FoundItems.h"
 #include "registry/MediaScans.h"
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 #include "registry/ProgramScans.h"
 #include "registry/ScanReport.h"
 #include "registry/StartupScans.h"

@@ -6,7 +6,7 @@
 #include "base/StringList.h"
 #include "registry/FoundItems.h"
 #include "registry/StartupScans.h"
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 
 using namespace Unit2a;

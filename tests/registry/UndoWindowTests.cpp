@@ -9,8 +9,8 @@
 #include "registry/Fix.h"
 #include "registry/UndoFiles.h"
 #include "registry/Unit2d.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "support/UiDriver.h"
 #include "FixTestSupport.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "shell/RegUnit.h"
-#include "shell/Unit0.h"
+#include "shared/RegUnit.h"
+#include "shared/Unit0.h"
 #include "shell/Unit1a.h"
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"

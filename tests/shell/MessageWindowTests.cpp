@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/Unit5a.h"
-#include "shell/Unit5b.h"
+#include "shared/Unit5a.h"
+#include "shared/Unit5b.h"
 #include "support/UiDriver.h"
 
 using namespace testsupport;

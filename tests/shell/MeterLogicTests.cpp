@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shell/Unit0.h"
+#include "shared/Unit0.h"
 #include "shell/Unit1a.h"
 #include "support/TestSupport.h"
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 #include "shell/Unit4.h"
-#include "shell/Unit5a.h"
+#include "shared/Unit5a.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "shell/RegKeyReader.h"
-#include "shell/RegUnit.h"
+#include "shared/RegKeyReader.h"
+#include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 
 using namespace RegUnit;

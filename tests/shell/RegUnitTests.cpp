@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 
 using namespace RegUnit;

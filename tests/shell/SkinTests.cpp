@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/Unit0.h"
+#include "shared/Unit0.h"
 #include "support/TestSupport.h"
 
 using Unit0::CreateBitmapRegion;

@@ -1,4 +1,4 @@
-#include "registry/PathTests.h"
+#include "shared/PathTests.h"
 
 #include <windows.h>
 #include <shlobj.h>

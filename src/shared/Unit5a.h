@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit5a {
 

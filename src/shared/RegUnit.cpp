@@ -1,4 +1,4 @@
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 
 #include <vector>
 

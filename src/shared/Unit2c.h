@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit2c {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/StringList.h"
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 #include "ui/WinControls.h"
 
 namespace Unit2b {

@@ -1,4 +1,4 @@
-#include "shell/Unit5a.h"
+#include "shared/Unit5a.h"
 
 #include "ui/Application.h"
 

@@ -1,6 +1,6 @@
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
-#include "shell/Unit0.h"
+#include "shared/Unit0.h"
 
 namespace Unit0 {
 

@@ -1,10 +1,10 @@
-#include "registry/Unit2b.h"
+#include "shared/Unit2b.h"
 
 #include <shellapi.h>
 
-#include "registry/PathTests.h"
-#include "shell/Unit0.h"
-#include "shell/Unit5a.h"
+#include "shared/PathTests.h"
+#include "shared/Unit0.h"
+#include "shared/Unit5a.h"
 
 namespace Unit2b {
 

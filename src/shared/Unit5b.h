@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/SkinnedWindow.h"
+#include "shared/SkinnedWindow.h"
 
 namespace Unit5b {
 

@@ -1,4 +1,4 @@
-#include "shell/Unit5b.h"
+#include "shared/Unit5b.h"
 
 #include "ui/Application.h"
 

@@ -1,4 +1,4 @@
-#include "shell/Unit0.h"
+#include "shared/Unit0.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

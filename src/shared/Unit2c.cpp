@@ -1,4 +1,4 @@
-#include "registry/Unit2c.h"
+#include "shared/Unit2c.h"
 
 namespace Unit2c {
 

@@ -1,6 +1,6 @@
-#include "shell/RegKeyReader.h"
+#include "shared/RegKeyReader.h"
 
-#include "shell/RegUnit.h"
+#include "shared/RegUnit.h"
 
 namespace RegUnit {
 
