@@ -13,14 +13,9 @@ namespace Unit3 {
 
 using base::IncludeTrailingBackslash;
 using Unit2a::DirectoryExists;
+using Unit2a::ShellFolder;
 
 namespace {
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return std::wstring();
-    return IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH));
-}
 
 int WindowsMajorVersion() {
     OSVERSIONINFOW info{};
