@@ -267,14 +267,14 @@ double MeasureParts() {
     const Part parts[] = {
         {"dot's orbit: move and paint", 1200, 2000, 0,
          [window] {
-             IsBusy = true;
+             Form1a->State.IsBusy = true;
              Form1a->ProcessTimerEvent();
              ::UpdateWindow(window);
-             IsBusy = false;
+             Form1a->State.IsBusy = false;
          }},
         {"booster: foreground unchanged", 1200, 2000, 0,
          [] {
-             LastProcess.HWnd = ::GetForegroundWindow();
+             Form1a->State.LastProcess.HWnd = ::GetForegroundWindow();
          }},
         {"process count", 150, 200, 0, [] { Form1a->GetProcessList(); }},
         {"processor load", 150, 2000, 0, [] { Form1a->GetCpuUsage(); }},

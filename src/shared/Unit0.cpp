@@ -14,7 +14,6 @@ namespace Unit0 {
 
 std::wstring ProgramDir;
 std::wstring DataDir;
-MemoryStatus MemStatus;
 
 using Unit2a::DirectoryExists;
 

@@ -51,9 +51,6 @@ uint64_t PhysicalTotalOf(uint64_t totalBytes, uint64_t availableBytes, uint64_t 
 // Fills status from the system's memory status.
 void GetMemoryStatus(MemoryStatus& status);
 
-// The last memory reading of the main window; all zero until the first one.
-extern MemoryStatus MemStatus;
-
 // The whole picture's rectangle less the runs of key-coloured pixels (the colour of pixel 1,1)
 // found in columns left..right-1 of rows top..bottom-1. The caller owns the region.
 HRGN CreateBitmapRegion(const ui::Bitmap& bitmap, int left, int top, int right, int bottom);

@@ -27,16 +27,6 @@ namespace Unit1a {
 
 using namespace Unit0;
 
-bool IsBusy = false;
-UINT RestoreMessage = 0;
-UINT CloseMessage = 0;
-int32_t CpuUsage = 0;
-uint32_t LastFreePercent = 0;
-int32_t TargetFreePercent = 50;
-int64_t PrevIdleTime = 0;
-int64_t PrevSystemTime = 0;
-TLastProcess LastProcess;
-int32_t AnimationAngle = 0;
 TForm1a* Form1a = nullptr;
 
 namespace {
@@ -300,22 +290,22 @@ TForm1a::~TForm1a() {
 
 void TForm1a::CreateForm() {
     SetProgramFolders();
-    RestoreMessage = ::RegisterWindowMessageW(RestoreMessageName);
-    CloseMessage = ::RegisterWindowMessageW(CloseMessageName);
+    State.RestoreMessage = ::RegisterWindowMessageW(RestoreMessageName);
+    State.CloseMessage = ::RegisterWindowMessageW(CloseMessageName);
     for (const wchar_t* value : {RegUnit::ShowMinimizedValue, RegUnit::DisableMemoryManagementValue}) {
         if (!RegUnit::RegValueExists(HKEY_CURRENT_USER, RegUnit::SettingsKey, value))
             RegUnit::RegWriteBool(HKEY_CURRENT_USER, RegUnit::SettingsKey, value, false);
     }
-    LastProcess = TLastProcess{};
-    LastProcess.Time = base::TimeOfDayNow();
+    State.LastProcess = TLastProcess{};
+    State.LastProcess.Time = base::TimeOfDayNow();
     ProcessTimer.SetInterval(500);
     MemTimer.SetInterval(4000);
     ProcessTimer.SetEnabled(true);
     MemTimer.SetEnabled(true);
-    CpuUsage = 0;
-    TargetFreePercent = 50;
-    AnimationAngle = 0;
-    IsBusy = false;
+    State.CpuUsage = 0;
+    State.TargetFreePercent = 50;
+    State.AnimationAngle = 0;
+    State.IsBusy = false;
     TrayIcon.SetIcon(::LoadIconW(::GetModuleHandleW(nullptr), L"MAINICON"));
     TrayIcon.SetHint(ui::App().Title());
     TrayIcon.SetVisible(true);
@@ -327,7 +317,7 @@ void TForm1a::CreateForm() {
 void TForm1a::ShowForm() { SetSkinRegion(*this, WndImage->Picture()); }
 
 void TForm1a::CloseForm(ui::CloseAction& action) {
-    if (IsBusy) {
+    if (State.IsBusy) {
         action = ui::CloseAction::None;
         return;
     }
@@ -344,20 +334,20 @@ void TForm1a::WMNCHitTest(LRESULT& result, int screenX, int screenY) {
 }
 
 void TForm1a::MessageEvents(MSG& msg, bool&) {
-    if (msg.message == CloseMessage && msg.wParam == CloseRequest) Close();
-    if (msg.message == RestoreMessage && msg.wParam == RestoreRequest) {
+    if (msg.message == State.CloseMessage && msg.wParam == CloseRequest) Close();
+    if (msg.message == State.RestoreMessage && msg.wParam == RestoreRequest) {
         ui::App().Restore();
         ui::App().BringToFront();
     }
 }
 
 // The tool-window commands: each opens its window with ShowToolWindow.
-void TForm1a::InfoLabel1aClick() { ShowToolWindow(Unit1b::Form1b); }
-void TForm1a::TopButton1Click() { ShowToolWindow(Unit6a::Form6a); }
-void TForm1a::TopButton3Click() { ShowToolWindow(Unit4::Form4); }
-void TForm1a::MenuItem1Click() { ShowToolWindow(Unit2a::Form2a); }
-void TForm1a::MenuItem2Click() { ShowToolWindow(Unit3::Form3); }
-void TForm1a::MenuItem3Click() { ShowToolWindow(Unit2d::Form2d); }
+void TForm1a::InfoLabel1aClick() { ShowToolWindow(State, Unit1b::Form1b); }
+void TForm1a::TopButton1Click() { ShowToolWindow(State, Unit6a::Form6a); }
+void TForm1a::TopButton3Click() { ShowToolWindow(State, Unit4::Form4); }
+void TForm1a::MenuItem1Click() { ShowToolWindow(State, Unit2a::Form2a); }
+void TForm1a::MenuItem2Click() { ShowToolWindow(State, Unit3::Form3); }
+void TForm1a::MenuItem3Click() { ShowToolWindow(State, Unit2d::Form2d); }
 
 void TForm1a::TopButton2Click() {
     const std::wstring path = ProgramDir + L"\\Zentrova.chm";
@@ -367,20 +357,20 @@ void TForm1a::TopButton2Click() {
     }
     // Help also runs while the manual trim is busy; the flag goes back to what it was, so the
     // trim stays guarded to its end.
-    const bool wasBusy = IsBusy;
-    IsBusy = true;
+    const bool wasBusy = State.IsBusy;
+    State.IsBusy = true;
     Unit5a::ShowInformation(HelpNotFoundText);
-    IsBusy = wasBusy;
+    State.IsBusy = wasBusy;
 }
 
 void TForm1a::Button1Click() {
-    if (IsBusy) return;
+    if (State.IsBusy) return;
     if (!Unit5b::AskConfirmation(UnloadQuestion)) return;
     Close();
 }
 
 void TForm1a::Button2Click() {
-    if (!IsBusy) Hide();
+    if (!State.IsBusy) Hide();
 }
 
 void TForm1a::AdsLabel3Click() {
@@ -394,7 +384,7 @@ void TForm1a::IconClick() {
     Show();
 }
 
-void TForm1a::TrayMouseMove() { TrayIcon.SetHint(TrayHint(LastProcess.FName, MemStatus.FreePercent)); }
+void TForm1a::TrayMouseMove() { TrayIcon.SetHint(TrayHint(State.LastProcess.FName, State.MemStatus.FreePercent)); }
 
 // ---------------------------------------------------------------- hover looks
 
@@ -403,7 +393,7 @@ void TForm1a::WndImageMouseMove() {
     ShowNormal(TopButton2);
     ShowNormal(TopButton3);
     ShowNormal(Button1, ui::clBlack);
-    if (!IsBusy) {
+    if (!State.IsBusy) {
         ShowNormal(Button2, ui::clBlack);
         ShowNormal(Circle);
     }
@@ -421,11 +411,11 @@ void TForm1a::TopButton3MouseMove() { HoverMouseMove(TopButton3); }
 void TForm1a::Button1MouseMove() { HoverMouseMove(Button1); }
 
 void TForm1a::Button2MouseMove() {
-    if (!IsBusy) HoverMouseMove(Button2);
+    if (!State.IsBusy) HoverMouseMove(Button2);
 }
 
 void TForm1a::CircleMouseMove() {
-    if (!IsBusy) HoverMouseMove(Circle);
+    if (!State.IsBusy) HoverMouseMove(Circle);
 }
 
 // ---------------------------------------------------------------- meters and memory
@@ -441,12 +431,13 @@ int32_t TForm1a::GetCpuUsage() {
     std::memcpy(&now, timeOfDay + 8, sizeof now);
     std::memcpy(&idle, performance, sizeof idle);
     int32_t result = 0;
-    if (PrevIdleTime != 0) {
-        result = CpuUsageFrom(LargeIntegerToDouble(idle) - LargeIntegerToDouble(PrevIdleTime),
-                              LargeIntegerToDouble(now) - LargeIntegerToDouble(PrevSystemTime), ProcessorCount());
+    if (State.PrevIdleTime != 0) {
+        result = CpuUsageFrom(LargeIntegerToDouble(idle) - LargeIntegerToDouble(State.PrevIdleTime),
+                              LargeIntegerToDouble(now) - LargeIntegerToDouble(State.PrevSystemTime),
+                              ProcessorCount());
     }
-    PrevIdleTime = idle;
-    PrevSystemTime = now;
+    State.PrevIdleTime = idle;
+    State.PrevSystemTime = now;
     return result;
 }
 
@@ -466,36 +457,37 @@ int32_t TForm1a::GetProcessList() {
 }
 
 void TForm1a::MemTimerEvent() {
-    if (IsBusy) return;
-    CpuUsage = GetCpuUsage();
-    if (CpuUsage < 0) CpuUsage = 1;
-    GetMemoryStatus(MemStatus);
+    if (State.IsBusy) return;
+    State.CpuUsage = GetCpuUsage();
+    if (State.CpuUsage < 0) State.CpuUsage = 1;
+    GetMemoryStatus(State.MemStatus);
     InfoLabel1b->SetCaption(base::IntToStr(GetProcessList()));
-    InfoLabel3b->SetCaption(base::IntToStr(MemStatus.FreePercent));
-    InfoLabel4b->SetCaption(base::IntToStr(CpuUsage));
+    InfoLabel3b->SetCaption(base::IntToStr(State.MemStatus.FreePercent));
+    InfoLabel4b->SetCaption(base::IntToStr(State.CpuUsage));
     const bool disabled =
         RegUnit::RegReadBool(HKEY_CURRENT_USER, RegUnit::SettingsKey, RegUnit::DisableMemoryManagementValue);
-    const std::optional<int32_t> percent = DecideMemDefrag(MemStatus, CpuUsage, disabled, base::TimeOfDayNow(),
-                                                           TargetFreePercent, LastFreePercent, LastProcess.Time);
+    const std::optional<int32_t> percent =
+        DecideMemDefrag(State.MemStatus, State.CpuUsage, disabled, base::TimeOfDayNow(), State.TargetFreePercent,
+                        State.LastFreePercent, State.LastProcess.Time);
     if (percent) MemDefrag(*percent);
 }
 
 void TForm1a::MemDefrag(int32_t percent) {
-    if (IsBusy) return;
+    if (State.IsBusy) return;
     SetCursor(ui::Cursor::HourGlass);
     ui::App().ProcessMessages();
-    IsBusy = true;
+    State.IsBusy = true;
     const DWORD self = ::GetCurrentProcessId();
     SetPriorityOf(self, HIGH_PRIORITY_CLASS);
-    FillAndFreeBlock(MemDefragBlockSize(MemStatus.TotalMB, percent));
-    GetMemoryStatus(MemStatus);
-    LastFreePercent = MemStatus.FreePercent;
-    TargetFreePercent = NextTargetFreePercent(TargetFreePercent, MemStatus.FreePercent);
+    FillAndFreeBlock(MemDefragBlockSize(State.MemStatus.TotalMB, percent));
+    GetMemoryStatus(State.MemStatus);
+    State.LastFreePercent = State.MemStatus.FreePercent;
+    State.TargetFreePercent = NextTargetFreePercent(State.TargetFreePercent, State.MemStatus.FreePercent);
     SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
     SetCursor(ui::Cursor::Default);
     ui::App().ProcessMessages();
-    LastProcess.Time = base::TimeOfDayNow();
-    IsBusy = false;
+    State.LastProcess.Time = base::TimeOfDayNow();
+    State.IsBusy = false;
 }
 
 void TForm1a::SetTrimCursors(ui::Cursor cursor) {
@@ -506,13 +498,13 @@ void TForm1a::SetTrimCursors(ui::Cursor cursor) {
 }
 
 void TForm1a::InfoLabel3bClick() {
-    if (IsBusy) return;
+    if (State.IsBusy) return;
     ProgressBar->SetWidth(0);
     ProgressBar->Show();
     SetCursor(ui::Cursor::HourGlass);
     SetTrimCursors(ui::Cursor::HourGlass);
     ui::App().ProcessMessages();
-    IsBusy = true;
+    State.IsBusy = true;
     {
         base::UniqueKernel self(::OpenProcess(AllAccess, FALSE, ::GetCurrentProcessId()));
         if (self) ::SetProcessWorkingSetSize(self.Get(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
@@ -527,33 +519,33 @@ void TForm1a::InfoLabel3bClick() {
     SetTrimCursors(ui::Cursor::HandPoint);
     ProgressBar->Hide();
     ui::App().ProcessMessages();
-    IsBusy = false;
+    State.IsBusy = false;
     MemTimerEvent();
 }
 
 // ---------------------------------------------------------------- the booster
 
 void TForm1a::ProcessTimerEvent() {
-    AnimationAngle -= 20;
-    const POINT dot = OrbitPosition(AnimationAngle);
+    State.AnimationAngle -= 20;
+    const POINT dot = OrbitPosition(State.AnimationAngle);
     // Only the dot's old and new place are painted, at once: this runs twice a second for as
     // long as the program runs.
     Animation->MoveNow(dot.x, dot.y);
-    if (AnimationAngle == -360) AnimationAngle = 0;
-    if (IsBusy) return;
+    if (State.AnimationAngle == -360) State.AnimationAngle = 0;
+    if (State.IsBusy) return;
 
     HWND foreground = ::GetForegroundWindow();
-    if (!foreground || foreground == LastProcess.HWnd) return;
-    LastProcess.HWnd = foreground;
+    if (!foreground || foreground == State.LastProcess.HWnd) return;
+    State.LastProcess.HWnd = foreground;
     DWORD processId = 0;
     ::GetWindowThreadProcessId(foreground, &processId);
-    if (processId == LastProcess.ProcessID) return;
+    if (processId == State.LastProcess.ProcessID) return;
     ReturnLastPriority();
-    LastProcess.ProcessID = processId;
+    State.LastProcess.ProcessID = processId;
     // Read before the load test, so that a program recorded without being raised later gets its
     // own class back and not the one of the program before it.
-    LastProcess.PriorityClass = PriorityClassOf(processId);
-    if (CpuUsage > 75) return;
+    State.LastProcess.PriorityClass = PriorityClassOf(processId);
+    if (State.CpuUsage > 75) return;
     SetPriorityOf(processId, HIGH_PRIORITY_CLASS);
 
     const std::wstring path = ProcessFilePath(processId);
@@ -565,11 +557,11 @@ void TForm1a::ProcessTimerEvent() {
     wchar_t title[260] = {};
     ::GetWindowTextW(foreground, title, 260);
     InfoLabel2c->SetCaption(base::FromBuffer(title, 260));
-    LastProcess.Time = base::TimeOfDayNow();
-    LastProcess.FName = path;
+    State.LastProcess.Time = base::TimeOfDayNow();
+    State.LastProcess.FName = path;
 }
 
-void TForm1a::ReturnLastPriority() { SetPriorityOf(LastProcess.ProcessID, LastProcess.PriorityClass); }
+void TForm1a::ReturnLastPriority() { SetPriorityOf(State.LastProcess.ProcessID, State.LastProcess.PriorityClass); }
 
 base::UniqueIcon TForm1a::GetFileIcon(const std::wstring& path) {
     HINSTANCE module = ::GetModuleHandleW(nullptr);

@@ -30,19 +30,24 @@ struct TLastProcess {
     std::wstring FName;
 };
 
-// True while a tool window, the "Help file not found!" message or a memory operation runs: the
-// main window's commands and its timers' work wait meanwhile.
-extern bool IsBusy;
-extern UINT RestoreMessage;
-extern UINT CloseMessage;
-// The processor load of the last reading in percent (a negative reading is kept as 1).
-extern int32_t CpuUsage;
-extern uint32_t LastFreePercent;
-extern int32_t TargetFreePercent;
-extern int64_t PrevIdleTime;
-extern int64_t PrevSystemTime;
-extern TLastProcess LastProcess;
-extern int32_t AnimationAngle;
+// The main window's working state, which lives as long as the window: the busy flag, the
+// registered requests of a later start, the meters' readings and the booster's record.
+struct MainState {
+    // True while a tool window, the "Help file not found!" message or a memory operation runs:
+    // the main window's commands and its timers' work wait meanwhile.
+    bool IsBusy = false;
+    UINT RestoreMessage = 0;
+    UINT CloseMessage = 0;
+    // The processor load of the last reading in percent (a negative reading is kept as 1).
+    int32_t CpuUsage = 0;
+    uint32_t LastFreePercent = 0;
+    int32_t TargetFreePercent = 50;
+    int64_t PrevIdleTime = 0;
+    int64_t PrevSystemTime = 0;
+    TLastProcess LastProcess;
+    int32_t AnimationAngle = 0;
+    Unit0::MemoryStatus MemStatus;  // the last memory reading, all zero until the first
+};
 
 // ---------------------------------------------------------------- decisions and formulas
 
@@ -90,6 +95,8 @@ class TForm1a : public ui::Form {
 public:
     TForm1a();
     ~TForm1a() override;
+
+    MainState State;  // the window's working state, for as long as it exists
 
     ui::Image* WndImage = nullptr;
     ui::Image* LogoImage = nullptr;
@@ -174,9 +181,9 @@ inline const wchar_t* const DownloadAddress = L"https://www.kestrilon.example/do
 // var, shows it modally with the main window busy meanwhile, and releases it. var is cleared
 // when the released window is destroyed.
 template <class T>
-void ShowToolWindow(T*& var) {
-    if (IsBusy) return;
-    IsBusy = true;
+void ShowToolWindow(MainState& state, T*& var) {
+    if (state.IsBusy) return;
+    state.IsBusy = true;
     T* window = ui::MakeForm<T>();
     var = window;
     auto onDestroy = window->OnDestroy;
@@ -187,7 +194,7 @@ void ShowToolWindow(T*& var) {
     };
     window->ShowModal();
     window->Release();
-    IsBusy = false;
+    state.IsBusy = false;
 }
 
 }  // namespace Unit1a

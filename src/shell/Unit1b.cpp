@@ -21,7 +21,6 @@ const wchar_t* const SystemProcesses[SystemProcessCount] = {
     L"EXPLORER.EXE", L"WMIPRVSE.EXE", L"SPOOLSV.EXE",  L"[SYSTEM PROCESS]",
 };
 
-bool ListBusy = false;
 TForm1b* Form1b = nullptr;
 
 namespace {

@@ -17,9 +17,6 @@ namespace Unit1b {
 constexpr int SystemProcessCount = 14;
 extern const wchar_t* const SystemProcesses[SystemProcessCount];
 
-// Set while the list is being rebuilt; the commands and closing wait for it to clear.
-extern bool ListBusy;
-
 // Whether the file name, in any letter case, is one of SystemProcesses.
 bool IsSystemProcess(const std::wstring& fileName);
 // The text of the priority column: "Normal", "High" or "Real"; empty for every other class and
@@ -45,6 +42,8 @@ public:
     ui::CheckBox* CheckBox1 = nullptr;  // "Include system programs"
     Unit0::ImageButton Button4;         // "Close"
     ui::Timer Timer;
+    // Set while the list is being rebuilt; the commands and closing wait for it to clear.
+    bool ListBusy = false;
 
     void CreateForm();
     void ShowForm();

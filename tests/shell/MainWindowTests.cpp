@@ -59,9 +59,7 @@ protected:
         ui::App().SetTitle(L"Zentrova");
         if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
         if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
-        // As at the program's start, whatever earlier tests of this process read.
-        PrevIdleTime = 0;
-        PrevSystemTime = 0;
+        // Each test gets a new window, whose state is as at the program's start.
         form = ui::MakeForm<TForm1a>();
         Form1a = form;
         // The tests run the timers' work themselves.
@@ -71,7 +69,6 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(AllActionsRan());
         ClearActions();
-        IsBusy = false;
         ui::App().OnProcessMessages = nullptr;
         form->Free();
         SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
@@ -132,17 +129,17 @@ TEST_F(MainWindow, CreationSetsFoldersMessagesAndTheFirstReading) {
     EXPECT_EQ(Unit0::ProgramDir, base::ExtractFileDir(ui::App().ExeName()));
     EXPECT_TRUE(base::EndsWith(Unit0::DataDir, L"\\Zentrova\\")) << Unit0::DataDir;
     EXPECT_NE(::GetFileAttributesW(Unit0::DataDir.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(RestoreMessage, ::RegisterWindowMessageW(L"ZTRRestore"));
-    EXPECT_EQ(CloseMessage, ::RegisterWindowMessageW(L"ZTRClose"));
-    EXPECT_NE(RestoreMessage, CloseMessage);
+    EXPECT_EQ(form->State.RestoreMessage, ::RegisterWindowMessageW(L"ZTRRestore"));
+    EXPECT_EQ(form->State.CloseMessage, ::RegisterWindowMessageW(L"ZTRClose"));
+    EXPECT_NE(form->State.RestoreMessage, form->State.CloseMessage);
 
     EXPECT_GT(std::stoi(form->InfoLabel1b->Caption()), 0) << "running processes";
-    EXPECT_EQ(form->InfoLabel3b->Caption(), base::IntToStr(Unit0::MemStatus.FreePercent));
+    EXPECT_EQ(form->InfoLabel3b->Caption(), base::IntToStr(form->State.MemStatus.FreePercent));
     EXPECT_EQ(form->InfoLabel4b->Caption(), L"0") << "the first processor reading has nothing to compare with";
-    EXPECT_EQ(TargetFreePercent, 50);
-    EXPECT_EQ(LastProcess.ProcessID, 0u);
-    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS));
-    EXPECT_LT(base::SecondsBetween(LastProcess.Time, base::TimeOfDayNow()), 5);
+    EXPECT_EQ(form->State.TargetFreePercent, 50);
+    EXPECT_EQ(form->State.LastProcess.ProcessID, 0u);
+    EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS));
+    EXPECT_LT(base::SecondsBetween(form->State.LastProcess.Time, base::TimeOfDayNow()), 5);
     EXPECT_TRUE(form->TrayIcon.Visible());
     EXPECT_EQ(form->TrayIcon.Hint(), L"Zentrova");
 
@@ -168,28 +165,28 @@ TEST_F(MainWindow, ProcessorLoadOfOneBusyProcessorIsPositive) {
 
 TEST_F(MainWindow, ShowToolWindowOpensOneWindowAtATime) {
     form->Show();
-    IsBusy = true;
-    ShowToolWindow(ToolWindow);
+    form->State.IsBusy = true;
+    ShowToolWindow(form->State, ToolWindow);
     EXPECT_EQ(ToolWindow, nullptr) << "refused while busy";
-    IsBusy = false;
+    form->State.IsBusy = false;
 
     bool busyInside = false, mainDisabled = false, mainStayed = false;
     WhenReady([] { return ToolWindow && ToolWindow->Visible(); }, [&] {
-        busyInside = IsBusy;
+        busyInside = form->State.IsBusy;
         mainDisabled = !::IsWindowEnabled(form->Handle());
-        ShowToolWindow(OtherToolWindow);
+        ShowToolWindow(form->State, OtherToolWindow);
         // The close request of a second start is refused while a tool window is open.
-        Post(CloseMessage, CloseRequest);
+        Post(form->State.CloseMessage, CloseRequest);
         mainStayed = form->Visible();
         PressKey(ToolWindow->Handle(), VK_ESCAPE);
     });
     const int destroyed = ToolForm::Destroyed;
-    ShowToolWindow(ToolWindow);
+    ShowToolWindow(form->State, ToolWindow);
     EXPECT_TRUE(busyInside);
     EXPECT_TRUE(mainDisabled);
     EXPECT_EQ(OtherToolWindow, nullptr) << "a second tool window while one is open";
     EXPECT_TRUE(mainStayed);
-    EXPECT_FALSE(IsBusy);
+    EXPECT_FALSE(form->State.IsBusy);
     EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
     Pump();
     EXPECT_EQ(ToolForm::Destroyed, destroyed + 1) << "released and destroyed when the loop ran";
@@ -198,7 +195,7 @@ TEST_F(MainWindow, ShowToolWindowOpensOneWindowAtATime) {
 
 TEST_F(MainWindow, WhileBusyTheCommandsAndTheTimersWorkWait) {
     form->Show();
-    IsBusy = true;
+    form->State.IsBusy = true;
     bool asked = false;
     WhenReady(ConfirmationShown, [&] {
         asked = true;
@@ -211,21 +208,21 @@ TEST_F(MainWindow, WhileBusyTheCommandsAndTheTimersWorkWait) {
     form->InfoLabel3bClick();
     form->InfoLabel3b->SetCaption(L"x");
     form->MemTimerEvent();
-    LastProcess.HWnd = nullptr;
+    form->State.LastProcess.HWnd = nullptr;
     form->ProcessTimerEvent();
     EXPECT_FALSE(asked);
     EXPECT_TRUE(form->Visible());
     EXPECT_FALSE(form->ProgressBar->Visible()) << "no trim";
     EXPECT_EQ(form->InfoLabel3b->Caption(), L"x") << "no reading";
-    EXPECT_EQ(LastProcess.HWnd, nullptr) << "no boost";
+    EXPECT_EQ(form->State.LastProcess.HWnd, nullptr) << "no boost";
     EXPECT_NE(form->Animation->Left(), 374) << "the dot moved";
     ClearActions();
 }
 
 TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     form->Show();
-    LastProcess.ProcessID = self;
-    LastProcess.PriorityClass = BELOW_NORMAL_PRIORITY_CLASS;
+    form->State.LastProcess.ProcessID = self;
+    form->State.LastProcess.PriorityClass = BELOW_NORMAL_PRIORITY_CLASS;
     std::wstring question;
     WhenReady(ConfirmationShown, [&] {
         question = Form5b->InfoLabel->Caption();
@@ -272,12 +269,12 @@ TEST_F(MainWindow, AltF4AndTheSystemCloseAskFirst) {
     }
 
     // While a tool window is open, the request is refused without a question.
-    IsBusy = true;
+    form->State.IsBusy = true;
     ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
     PumpFor(100);
     EXPECT_FALSE(ConfirmationShown());
     EXPECT_TRUE(form->Visible());
-    IsBusy = false;
+    form->State.IsBusy = false;
 
     WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.Caption); });
     PressAltF4(form->Handle());
@@ -287,16 +284,16 @@ TEST_F(MainWindow, AltF4AndTheSystemCloseAskFirst) {
 
 TEST_F(MainWindow, RequestsOfASecondStart) {
     form->Show();
-    Post(CloseMessage, RestoreRequest);
-    Post(RestoreMessage, CloseRequest);
-    Post(RestoreMessage, RestoreRequest);
+    Post(form->State.CloseMessage, RestoreRequest);
+    Post(form->State.RestoreMessage, CloseRequest);
+    Post(form->State.RestoreMessage, RestoreRequest);
     EXPECT_TRUE(form->Visible()) << "only the close request with its own wParam closes";
 
     // A window hidden by "Minimize" stays hidden on the restore request.
     form->Button2Click();
     EXPECT_FALSE(form->Visible());
     EXPECT_TRUE(form->TrayIcon.Visible());
-    Post(RestoreMessage, RestoreRequest);
+    Post(form->State.RestoreMessage, RestoreRequest);
     EXPECT_FALSE(form->Visible());
 
     // The close request asks nothing.
@@ -306,7 +303,7 @@ TEST_F(MainWindow, RequestsOfASecondStart) {
         asked = true;
         ClickOn(*Form5b->Button2.A);
     });
-    Post(CloseMessage, CloseRequest);
+    Post(form->State.CloseMessage, CloseRequest);
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(asked);
     ClearActions();
@@ -319,7 +316,7 @@ TEST_F(MainWindow, HelpWithoutItsFileSaysSoWhileTheMetersWait) {
     bool busyWhileShown = false;
     WhenReady(InformationShown, [&] {
         text = Form5a->InfoLabel->Caption();
-        busyWhileShown = IsBusy;
+        busyWhileShown = form->State.IsBusy;
         form->InfoLabel4b->SetCaption(L"x");
         form->MemTimerEvent();
         captionAfterTick = form->InfoLabel4b->Caption();
@@ -329,13 +326,13 @@ TEST_F(MainWindow, HelpWithoutItsFileSaysSoWhileTheMetersWait) {
     EXPECT_EQ(text, L"Help file not found!");
     EXPECT_TRUE(busyWhileShown);
     EXPECT_EQ(captionAfterTick, L"x");
-    EXPECT_FALSE(IsBusy);
+    EXPECT_FALSE(form->State.IsBusy);
 
     // Help in the middle of the manual trim leaves the trim's flag set.
-    IsBusy = true;
+    form->State.IsBusy = true;
     WhenReady(InformationShown, [] { ClickOn(*Form5a->Button1.A); });
     form->TopButton2Click();
-    EXPECT_TRUE(IsBusy);
+    EXPECT_TRUE(form->State.IsBusy);
 }
 
 TEST_F(MainWindow, TheTopLeftRectangleDragsTheWindow) {
@@ -375,17 +372,17 @@ TEST_F(MainWindow, HoverLooksAndTheirPauseWhileBusy) {
     EXPECT_EQ(form->Button1.Caption->FontColor(), ui::clBlack);
 
     // Busy: "Minimize" and the circle keep whatever look they have.
-    IsBusy = true;
+    form->State.IsBusy = true;
     background();
     EXPECT_TRUE(form->Button2.Hovered());
     MoveOnto(*form->Button1.A);
     EXPECT_TRUE(form->Button1.Hovered());
     EXPECT_TRUE(form->Button2.Hovered());
-    IsBusy = false;
+    form->State.IsBusy = false;
     background();
     EXPECT_FALSE(form->Button2.Hovered());
     EXPECT_EQ(form->Button2.Caption->FontColor(), ui::clBlack);
-    IsBusy = true;
+    form->State.IsBusy = true;
     MoveOnto(*form->Button2.A);
     MoveOnto(*form->Circle.A);
     EXPECT_FALSE(form->Button2.Hovered());
@@ -403,7 +400,7 @@ TEST_F(MainWindow, ManualTrimRunsItsBarToTheEndWhileEverythingWaits) {
     bool hourglass = false;
     ui::App().OnProcessMessages = [&] {
         widths.push_back(form->ProgressBar->Visible() ? form->ProgressBar->Width() : -1);
-        busy.push_back(IsBusy);
+        busy.push_back(form->State.IsBusy);
         if (widths.size() == 50) {
             hourglass = form->GetCursor() == ui::Cursor::HourGlass &&
                         form->Circle.A->GetCursor() == ui::Cursor::HourGlass &&
@@ -426,7 +423,7 @@ TEST_F(MainWindow, ManualTrimRunsItsBarToTheEndWhileEverythingWaits) {
     EXPECT_EQ(widths[102], -1) << "the bar is hidden before the last loop run";
     EXPECT_TRUE(hourglass);
     EXPECT_TRUE(form->Visible()) << "\"Minimize\" waited";
-    EXPECT_FALSE(IsBusy);
+    EXPECT_FALSE(form->State.IsBusy);
     EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
     EXPECT_EQ(form->Circle.A->GetCursor(), ui::Cursor::HandPoint);
     EXPECT_EQ(form->Button2.Caption->GetCursor(), ui::Cursor::HandPoint);
@@ -437,13 +434,13 @@ TEST_F(MainWindow, MemDefragFillsAndFreesItsBlock) {
     PROCESS_MEMORY_COUNTERS before{};
     ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof before));
     // 50 % of a 128 MB machine: a 64 MB block, written to the last byte.
-    Unit0::MemStatus.TotalMB = 128;
-    TargetFreePercent = 50;
-    LastProcess.Time = 0;
+    form->State.MemStatus.TotalMB = 128;
+    form->State.TargetFreePercent = 50;
+    form->State.LastProcess.Time = 0;
     std::vector<bool> busy;
     std::vector<ui::Cursor> cursors;
     ui::App().OnProcessMessages = [&] {
-        busy.push_back(IsBusy);
+        busy.push_back(form->State.IsBusy);
         cursors.push_back(form->GetCursor());
     };
     form->MemDefrag(50);
@@ -455,29 +452,30 @@ TEST_F(MainWindow, MemDefragFillsAndFreesItsBlock) {
     EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 32 * 1048576) << "the block is freed";
     EXPECT_EQ(busy, (std::vector<bool>{false, true}));
     EXPECT_EQ(cursors, (std::vector<ui::Cursor>{ui::Cursor::HourGlass, ui::Cursor::Default}));
-    EXPECT_GT(Unit0::MemStatus.TotalMB, 128u) << "read again";
-    EXPECT_EQ(LastFreePercent, Unit0::MemStatus.FreePercent);
-    EXPECT_EQ(TargetFreePercent, NextTargetFreePercent(50, Unit0::MemStatus.FreePercent));
+    EXPECT_GT(form->State.MemStatus.TotalMB, 128u) << "read again";
+    EXPECT_EQ(form->State.LastFreePercent, form->State.MemStatus.FreePercent);
+    EXPECT_EQ(form->State.TargetFreePercent, NextTargetFreePercent(50, form->State.MemStatus.FreePercent));
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "always normal afterwards";
-    EXPECT_LT(base::SecondsBetween(LastProcess.Time, base::TimeOfDayNow()), 5);
-    EXPECT_FALSE(IsBusy);
+    EXPECT_LT(base::SecondsBetween(form->State.LastProcess.Time, base::TimeOfDayNow()), 5);
+    EXPECT_FALSE(form->State.IsBusy);
 
-    IsBusy = true;
-    LastProcess.Time = 0;
+    form->State.IsBusy = true;
+    form->State.LastProcess.Time = 0;
     form->MemDefrag(50);
-    EXPECT_EQ(LastProcess.Time, 0.0) << "nothing while busy";
+    EXPECT_EQ(form->State.LastProcess.Time, 0.0) << "nothing while busy";
 }
 
 TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
     ASSERT_TRUE(ShowInFront());
     SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
-    LastProcess = TLastProcess{};
-    CpuUsage = 10;
+    form->State.LastProcess = TLastProcess{};
+    form->State.CpuUsage = 10;
     form->ProcessTimerEvent();
-    EXPECT_EQ(LastProcess.ProcessID, self);
-    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(form->State.LastProcess.ProcessID, self);
+    EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
-    EXPECT_TRUE(base::SameText(LastProcess.FName, ui::App().ExeName())) << LastProcess.FName;
+    EXPECT_TRUE(base::SameText(form->State.LastProcess.FName, ui::App().ExeName()))
+        << form->State.LastProcess.FName;
     EXPECT_TRUE(base::EndsWith(form->InfoLabel2b->Caption(), L".exe")) << form->InfoLabel2b->Caption();
     EXPECT_EQ(form->InfoLabel2c->Caption(), L"Zentrova");
     EXPECT_FALSE(form->IconImage->Picture().Empty());
@@ -488,8 +486,8 @@ TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
     Pump();
     ASSERT_EQ(::GetForegroundWindow(), other->Handle());
     form->ProcessTimerEvent();
-    EXPECT_EQ(LastProcess.HWnd, other->Handle());
-    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(form->State.LastProcess.HWnd, other->Handle());
+    EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
     other->Free();
 
     form->ReturnLastPriority();
@@ -507,17 +505,18 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
                                  nullptr, &startup, &started));
     base::UniqueKernel process(started.hProcess), thread(started.hThread);
 
-    LastProcess = TLastProcess{};
-    LastProcess.ProcessID = started.dwProcessId;
-    LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
+    form->State.LastProcess = TLastProcess{};
+    form->State.LastProcess.ProcessID = started.dwProcessId;
+    form->State.LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
     form->InfoLabel2b->SetCaption(L"previous");
-    CpuUsage = 90;
+    form->State.CpuUsage = 90;
     ASSERT_TRUE(ShowInFront());
     form->ProcessTimerEvent();
     EXPECT_EQ(PriorityClassOf(started.dwProcessId), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
         << "the program before got its class back";
-    EXPECT_EQ(LastProcess.ProcessID, self);
-    EXPECT_EQ(LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS)) << "its own class";
+    EXPECT_EQ(form->State.LastProcess.ProcessID, self);
+    EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS))
+        << "its own class";
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "not raised";
     EXPECT_EQ(form->InfoLabel2b->Caption(), L"previous");
     // The file of another program of the same bitness as this one can be read (under WoW64 too).
@@ -528,15 +527,15 @@ TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
 }
 
 TEST_F(MainWindow, TheDotCirclesEvenWhileBusy) {
-    IsBusy = true;
+    form->State.IsBusy = true;
     form->ProcessTimerEvent();
-    EXPECT_EQ(AnimationAngle, -20);
+    EXPECT_EQ(form->State.AnimationAngle, -20);
     EXPECT_EQ(form->Animation->Left(), 401);
     EXPECT_EQ(form->Animation->Top(), 111);
     for (int tick = 2; tick <= 17; ++tick) form->ProcessTimerEvent();
-    EXPECT_EQ(AnimationAngle, -340);
+    EXPECT_EQ(form->State.AnimationAngle, -340);
     form->ProcessTimerEvent();
-    EXPECT_EQ(AnimationAngle, 0);
+    EXPECT_EQ(form->State.AnimationAngle, 0);
     EXPECT_EQ(form->Animation->Left(), 416);
     EXPECT_EQ(form->Animation->Top(), 114);
 }
@@ -556,8 +555,8 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     EXPECT_EQ(form->Left(), (::GetSystemMetrics(SM_CXSCREEN) - 500) / 2);
     EXPECT_EQ(form->Top(), (::GetSystemMetrics(SM_CYSCREEN) - 410) / 2);
 
-    LastProcess.FName = L"C:\\Tools\\edit.exe";
-    Unit0::MemStatus.FreePercent = 42;
+    form->State.LastProcess.FName = L"C:\\Tools\\edit.exe";
+    form->State.MemStatus.FreePercent = 42;
     form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
     EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
 }
@@ -585,13 +584,13 @@ TEST_F(MainWindow, EveryToolCommandOpensItsWindow) {
             [windowClass] { return OwnWindowOfClass(windowClass, true) != nullptr; },
             [&] {
                 seen = true;
-                busyMeanwhile = IsBusy;
+                busyMeanwhile = form->State.IsBusy;
                 ::PostMessageW(OwnWindowOfClass(windowClass, true), WM_CLOSE, 0, 0);
             });
         c.command();
         EXPECT_TRUE(seen);
         EXPECT_TRUE(busyMeanwhile);
-        EXPECT_FALSE(IsBusy);
+        EXPECT_FALSE(form->State.IsBusy);
         Pump();
         EXPECT_EQ(OwnWindowOfClass(c.windowClass, false), nullptr) << "released once the loop ran";
     }

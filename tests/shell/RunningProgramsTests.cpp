@@ -287,7 +287,7 @@ TEST_F(RunningPrograms, RebuildsEverySecondKeepingTheRowAndWaitsWhileBusy) {
     // While the list is being rebuilt, the commands do nothing and closing is refused.
     bool sawBusy = false;
     ui::App().OnProcessMessages = [&] {
-        if (!Unit1b::ListBusy || sawBusy) return;
+        if (!form->ListBusy || sawBusy) return;
         sawBusy = true;
         Select(late.Name());
         ClickOn(*form->Button1Label);
@@ -296,7 +296,7 @@ TEST_F(RunningPrograms, RebuildsEverySecondKeepingTheRowAndWaitsWhileBusy) {
     form->GetProcessList();
     ui::App().OnProcessMessages = nullptr;
     EXPECT_TRUE(sawBusy);
-    EXPECT_FALSE(Unit1b::ListBusy);
+    EXPECT_FALSE(form->ListBusy);
     EXPECT_EQ(::GetPriorityClass(process), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_TRUE(form->Visible());
     EXPECT_TRUE(form->Timer.Enabled());
