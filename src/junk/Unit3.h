@@ -20,6 +20,8 @@ class TForm3 : public ui::Form {
 public:
     TForm3();
 
+    // The window answers the hit test itself (WMNCHitTest).
+    Unit0::SkinnedWindow Skin{*this, 0};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Label* Label1a = nullptr;  // row 1: caption, count, link
