@@ -24,15 +24,15 @@ void JunkTest::SetUp() {
 }
 
 void JunkTest::TearDown() {
+    stop_.reset();
     ui::App().OnProcessMessages = nullptr;
     Unit3::ShowScanFolder = nullptr;
     Unit3::Busy = false;
 }
 
 void JunkTest::StopWhen(std::function<bool()> stopWhen) {
-    ui::App().OnProcessMessages = [stopWhen] {
-        if (stopWhen()) Unit3::Busy = false;
-    };
+    stop_.reset();
+    stop_.emplace(std::move(stopWhen), [] { Unit3::Busy = false; });
 }
 
 SoftwareKey::SoftwareKey(HKEY root) : root_(root) {

@@ -7,9 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/UiDriver.h"
 
 namespace junktest {
 
@@ -20,7 +23,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Clears Busy at the first message-loop run at which stopWhen() holds, as a confirmed Stop does.
-    static void StopWhen(std::function<bool()> stopWhen);
+    void StopWhen(std::function<bool()> stopWhen);
+
+private:
+    std::optional<testsupport::StopWhen> stop_;
 };
 
 // HKEY_CURRENT_USER\Software\<name> (or another root), the name holding no word the walk skips;

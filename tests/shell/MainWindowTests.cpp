@@ -17,6 +17,7 @@
 #include "shell/Unit1a.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -27,9 +28,6 @@ using Unit5a::Form5a;
 using Unit5b::Form5b;
 
 namespace {
-
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 // A stand-in for the tool windows the hub opens.
 class ToolForm : public ui::Form {
@@ -56,8 +54,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::App().SetTitle(L"Zentrova");
-        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
         // As at the program's start, whatever earlier tests of this process read.
         PrevIdleTime = 0;
         PrevSystemTime = 0;
@@ -241,7 +238,7 @@ TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     EXPECT_TRUE(form->Visible());
 
     // "Yes" closes, and the boosted program gets its class back.
-    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    AnswerConfirmation(true);
     PressKey(form->Handle(), VK_ESCAPE);
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
@@ -333,7 +330,7 @@ TEST_F(MainWindow, HelpWithoutItsFileSaysSoWhileTheMetersWait) {
 
     // Help in the middle of the manual trim leaves the trim's flag set.
     IsBusy = true;
-    WhenReady(InformationShown, [] { ClickOn(*Form5a->Button1.A); });
+    AnswerInformation();
     form->TopButton2Click();
     EXPECT_TRUE(IsBusy);
 }
