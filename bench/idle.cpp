@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
     const Measured leastWork = Report("least", least, seconds, leastStart);
 
     if (HWND main = WindowOf(L"TForm1a", zentrova.id))
-        ::PostMessageW(main, ::RegisterWindowMessageW(L"ZTRClose"), 1134, 0);
+        ::PostMessageW(main, ::RegisterWindowMessageW(Unit1a::CloseMessageName), Unit1a::CloseRequest, 0);
     for (const Started* program : {&baseline, &timers, &least}) {
         if (HWND window = WindowOf(L"ZentrovaBenchBaseline", program->id)) ::PostMessageW(window, WM_CLOSE, 0, 0);
     }

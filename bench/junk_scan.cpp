@@ -85,22 +85,21 @@ int main() {
     long long loopRuns = 0;
     ui::App().OnProcessMessages = [&] { ++loopRuns; };
     double bare = 1e300, scan = 1e300;
+    Unit3::JunkState junk;
     for (int round = 0; round < rounds; ++round) {
         bareFiles = 0;
         bare = std::min(bare, Milliseconds([&] { BareWalk(root); }));
-        Unit3::FileList.Clear();
-        Unit3::TotalSize = 0;
-        Unit3::Busy = true;
-        Unit3::ResetMessageLoopStep();
+        junk = Unit3::JunkState{};
+        junk.Busy = true;
         loopRuns = 0;
-        scan = std::min(scan, Milliseconds([&] { Unit3::ScanDir(root); }));
+        scan = std::min(scan, Milliseconds([&] { Unit3::ScanDir(junk, root); }));
     }
-    std::printf("files: bare walk %lld, cleaner's scan %d (%lld KB)\n", bareFiles, Unit3::FileList.Count(),
-                static_cast<long long>(Unit3::TotalSize));
+    std::printf("files: bare walk %lld, cleaner's scan %d (%lld KB)\n", bareFiles, junk.FileList.Count(),
+                static_cast<long long>(junk.TotalSize));
     std::printf("message loop runs in one scan: %lld\n", loopRuns);
     std::printf("bare FindFirstFileW walk: %.1f ms\n", bare);
     std::printf("cleaner's file scan:      %.1f ms\n", scan);
     std::printf("ratio: %.2f (target: at most 1.50)\n", scan / bare);
     RemovePlanted(root);
-    return Unit3::FileList.Count() == bareFiles ? 0 : 1;
+    return junk.FileList.Count() == bareFiles ? 0 : 1;
 }

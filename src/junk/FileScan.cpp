@@ -5,26 +5,21 @@
 
 #include "base/Handle.h"
 #include "base/Text.h"
-#include "junk/JunkState.h"
 
 namespace Unit3 {
 
-std::function<void(const std::wstring& folder)> ShowScanFolder;
-
 namespace {
 
-// The folder the status line shows, so it is set again only when the scan moves on.
-std::wstring shownFolder;
-
-bool StepStillBusy() {
-    MessageLoopStep();
-    return Busy;
+bool StepStillBusy(JunkState& state) {
+    MessageLoopStep(state);
+    return state.Busy;
 }
 
-void ShowFolder(const std::wstring& folder) {
-    if (!ShowScanFolder || folder == shownFolder) return;
-    shownFolder = folder;
-    ShowScanFolder(folder);
+// The status line is set again only when the scan moves on to another folder.
+void ShowFolder(JunkState& state, const std::wstring& folder) {
+    if (!state.ShowScanFolder || folder == state.ShownFolder) return;
+    state.ShownFolder = folder;
+    state.ShowScanFolder(folder);
 }
 
 // The path the system resolves an open handle to; "" when it cannot name it.
@@ -50,23 +45,24 @@ std::wstring FolderItself(const std::wstring& path) {
 }
 
 // Lists the files of a folder that resolves to resolved and walks its subfolders.
-void WalkFolder(const std::wstring& path, const std::wstring& resolved) {
+void WalkFolder(JunkState& state, const std::wstring& path, const std::wstring& resolved) {
     WIN32_FIND_DATAW entry;
     base::UniqueFind search(::FindFirstFileW((path + L"*.*").c_str(), &entry));
     if (!search) return;
-    WalkedFolders[path] = resolved;
+    state.WalkedFolders[path] = resolved;
     do {
-        if (!StepStillBusy()) return;
+        if (!StepStillBusy(state)) return;
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (!StepStillBusy()) return;
-            ShowFolder(path);
-            TotalSize += SizeInKilobytes((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
-            FileList.Add(path + entry.cFileName);
+            if (!StepStillBusy(state)) return;
+            ShowFolder(state, path);
+            state.TotalSize +=
+                SizeInKilobytes((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
+            state.FileList.Add(path + entry.cFileName);
         } else if (ShouldEnterFolder(path, entry)) {
             // Recorded where it lies, not where it may lead if it became a link since it was
             // listed: the clean then finds such a folder's files elsewhere and leaves them. (Asking
             // the system at every folder would make the walk three times as slow under Wine.)
-            WalkFolder(path + entry.cFileName + L"\\", base::IncludeTrailingBackslash(resolved) + entry.cFileName);
+            WalkFolder(state, path + entry.cFileName + L"\\", base::IncludeTrailingBackslash(resolved) + entry.cFileName);
         }
     } while (::FindNextFileW(search.Get(), &entry));
 }
@@ -121,21 +117,21 @@ bool IsDriveRoot(const std::wstring& resolvedPath) {
     return parts <= rootParts;
 }
 
-void ScanDir(const std::wstring& path) {
+void ScanDir(JunkState& state, const std::wstring& path) {
     // The folder itself must be no link (Wine shows its links by this attribute only).
     const DWORD attributes = ::GetFileAttributesW(FolderItself(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
     const std::wstring resolved = ResolvedFolder(path);
     if (resolved.empty() || IsDriveRoot(resolved)) return;
-    WalkFolder(path, resolved);
+    WalkFolder(state, path, resolved);
 }
 
-std::wstring ScanFilePhase() {
-    ResetMessageLoopStep();
-    shownFolder.clear();
-    for (const auto& folder : FolderList)
-        if (StepStillBusy()) ScanDir(folder);
-    return FilesFoundText(FileList.Count(), TotalSize);
+std::wstring ScanFilePhase(JunkState& state) {
+    ResetMessageLoopStep(state);
+    state.ShownFolder.clear();
+    for (const auto& folder : state.FolderList)
+        if (StepStillBusy(state)) ScanDir(state, folder);
+    return FilesFoundText(state.FileList.Count(), state.TotalSize);
 }
 
 std::wstring FormatMegabytes(int64_t kilobytes, const std::wstring& decimalSeparator) {
@@ -157,11 +153,11 @@ std::wstring FilesFoundText(int count, int64_t kilobytes) {
     return base::IntToStr(count) + L" files (" + FormatMegabytes(kilobytes) + L" MB)";
 }
 
-bool DeleteScannedFile(const std::wstring& file) {
+bool DeleteScannedFile(const JunkState& state, const std::wstring& file) {
     const size_t slash = file.rfind(L'\\');
     if (slash == std::wstring::npos) return false;
-    const auto folder = WalkedFolders.find(file.substr(0, slash + 1));
-    if (folder == WalkedFolders.end()) return false;
+    const auto folder = state.WalkedFolders.find(file.substr(0, slash + 1));
+    if (folder == state.WalkedFolders.end()) return false;
     // The test and the deletion go through this one handle, so nothing can be swapped between them.
     base::UniqueFile handle(::CreateFileW(file.c_str(), DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -178,15 +174,15 @@ bool DeleteScannedFile(const std::wstring& file) {
     return ::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-int CleanFilePhase() {
-    ResetMessageLoopStep();
+int CleanFilePhase(JunkState& state) {
+    ResetMessageLoopStep(state);
     int deleted = 0;
     // By index, with the line copied: a Stop followed at once by a new scan runs that scan inside a
     // step of this loop, and the scan empties the list.
-    for (int i = 0; i < FileList.Count(); ++i) {
-        if (!StepStillBusy() || i >= FileList.Count()) continue;
-        const std::wstring file = FileList[i];
-        if (DeleteScannedFile(file)) ++deleted;
+    for (int i = 0; i < state.FileList.Count(); ++i) {
+        if (!StepStillBusy(state) || i >= state.FileList.Count()) continue;
+        const std::wstring file = state.FileList[i];
+        if (DeleteScannedFile(state, file)) ++deleted;
     }
     return deleted;
 }

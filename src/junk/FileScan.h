@@ -6,15 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-namespace Unit3 {
+#include "junk/JunkState.h"
 
-// Set by the window: shows the folder the scan is in (the window shortens it to its status line).
-// Called for every file found, with the folder that holds it, whenever that folder differs from
-// the one shown last.
-extern std::function<void(const std::wstring& folder)> ShowScanFolder;
+namespace Unit3 {
 
 // Adds the files of path (a folder of the list, ending with a backslash) and of all its
 // subfolders, depth first in the order the file system lists them, to FileList, and their sizes
@@ -22,7 +18,7 @@ extern std::function<void(const std::wstring& folder)> ShowScanFolder;
 // nothing, and so does one that is itself a link or junction or that resolves to a drive's root:
 // anyone who may create the folder could point it at files of others. Stops at the next entry
 // once Busy is clear.
-void ScanDir(const std::wstring& path);
+void ScanDir(JunkState& state, const std::wstring& path);
 // Whether the walk enters the folder of this entry of path: not "." or "..", a path (without its
 // trailing backslash) of fewer than 256 characters, and no link or junction, which could lead
 // anywhere outside the folder being cleaned.
@@ -37,7 +33,7 @@ int64_t SizeInKilobytes(uint64_t bytes);
 
 // The scan's file phase: ScanDir over every folder of FolderList while Busy is set. Returns the row
 // text: the count of files, " files (", the size in MB, " MB)"; also after a stop.
-std::wstring ScanFilePhase();
+std::wstring ScanFilePhase(JunkState& state);
 // Megabytes of a size in KB with two decimals, at least three characters, and the decimal
 // separator of the user's locale (or the one given).
 std::wstring FormatMegabytes(int64_t kilobytes);
@@ -46,11 +42,11 @@ std::wstring FilesFoundText(int count, int64_t kilobytes);
 
 // The clean's file phase: deletes every file of FileList that is still where the scan saw it while
 // Busy is set. Returns how many were deleted.
-int CleanFilePhase();
+int CleanFilePhase(JunkState& state);
 // Deletes a line of FileList when it still names a file (not a folder, opened as itself, never
 // through a link) that resolves into the folder the scan walked, under the same name; the test and
 // the deletion go through one handle. Whether it was deleted.
-bool DeleteScannedFile(const std::wstring& file);
+bool DeleteScannedFile(const JunkState& state, const std::wstring& file);
 // The row text after a clean: the count and " files cleaned".
 std::wstring FilesCleanedText(int count);
 

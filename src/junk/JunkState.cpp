@@ -6,37 +6,22 @@
 
 namespace Unit3 {
 
-bool Busy = false;
-bool ScanDone = false;
-base::StringList FolderList;
-base::StringList FileList;
-base::StringList ValueList;
-int64_t TotalSize = 0;
-std::map<std::wstring, std::wstring> WalkedFolders;
-std::map<std::wstring, std::wstring> FoundValueData;
-Unit2a::SearchEnvironment Env;
-
-void ClearFindings() {
-    FileList.Clear();
-    ValueList.Clear();
-    WalkedFolders.clear();
-    FoundValueData.clear();
-    TotalSize = 0;
+void ClearFindings(JunkState& state) {
+    state.FileList.Clear();
+    state.ValueList.Clear();
+    state.WalkedFolders.clear();
+    state.FoundValueData.clear();
+    state.TotalSize = 0;
 }
 
-namespace {
-int stepsSinceLoop = StepsPerMessageLoop;
-uint64_t lastLoopTick = 0;
-}  // namespace
-
-void MessageLoopStep() {
+void MessageLoopStep(JunkState& state) {
     const uint64_t now = ::GetTickCount64();
-    if (++stepsSinceLoop < StepsPerMessageLoop && now - lastLoopTick < MessageLoopIntervalMs) return;
-    stepsSinceLoop = 0;
-    lastLoopTick = now;
+    if (++state.StepsSinceLoop < StepsPerMessageLoop && now - state.LastLoopTick < MessageLoopIntervalMs) return;
+    state.StepsSinceLoop = 0;
+    state.LastLoopTick = now;
     ui::App().ProcessMessages();
 }
 
-void ResetMessageLoopStep() { stepsSinceLoop = StepsPerMessageLoop; }
+void ResetMessageLoopStep(JunkState& state) { state.StepsSinceLoop = StepsPerMessageLoop; }
 
 }  // namespace Unit3

@@ -6,7 +6,6 @@
 #include "base/Handle.h"
 #include "base/StringList.h"
 #include "base/Text.h"
-#include "junk/JunkState.h"
 #include "registry/FoundItems.h"
 #include "shared/PathTests.h"
 #include "shared/RegUnit.h"
@@ -50,27 +49,27 @@ bool IsSkippedKey(const std::wstring& key) {
 
 }  // namespace
 
-bool NamesMissingFile(const std::wstring& data) {
+bool NamesMissingFile(const Unit2a::SearchEnvironment& env, const std::wstring& data) {
     const std::wstring& d = data;
     if (d.size() < 5 || !Contains(d, L":") || !Contains(d, L"\\")) return false;
     // "*" and "?" make a file mask, not the name of a file.
     if (d.find_first_of(L"~$/^|*?") != std::wstring::npos) return false;
     // It begins with the letter of a fixed drive: a leading blank or quote, or a network or
     // removable drive, is not taken.
-    if (Env.FixedDrives.find(UpperAscii(d.substr(0, 1))[0]) == std::wstring::npos) return false;
+    if (env.FixedDrives.find(UpperAscii(d.substr(0, 1))[0]) == std::wstring::npos) return false;
     if (d.back() == L'\\' || std::count(d.begin(), d.end(), L',') > 1) return false;
     if (Unit2a::FileExists(d)) return false;
-    const std::wstring p = Unit2a::ExtractCommandFile(Env, d);
+    const std::wstring p = Unit2a::ExtractCommandFile(env, d);
     // A file name with a three-letter extension, outside the Windows folder.
     if (p.size() < 4 || p[p.size() - 4] != L'.') return false;
-    if (Contains(UpperAscii(p), UpperAscii(Env.WinDir))) return false;
+    if (Contains(UpperAscii(p), UpperAscii(env.WinDir))) return false;
     // A folder whose name looks like a file's (C:\Projects\site.com) is no missing file.
     if (Unit2a::DirectoryExists(d) || Unit2a::DirectoryExists(p)) return false;
-    return !Unit2a::FileExists(p) && !Unit2a::FileExistsInPath(Env, p);
+    return !Unit2a::FileExists(p) && !Unit2a::FileExistsInPath(env, p);
 }
 
-void ScanReg(HKEY root, const std::wstring& key) {
-    if (!Busy || IsSkippedKey(key)) return;
+void ScanReg(JunkState& state, HKEY root, const std::wstring& key) {
+    if (!state.Busy || IsSkippedKey(key)) return;
     const std::wstring path = base::StartsWith(key, L"\\") ? key : L"\\" + key;
     base::StringList subKeys;
     {
@@ -81,35 +80,35 @@ void ScanReg(HKEY root, const std::wstring& key) {
         RegUnit::RegGetKeyNames(root, path, subKeys);
         RegUnit::RegGetValueNames(root, path, values);
         for (const auto& name : values) {
-            MessageLoopStep();
-            if (!Busy) return;
+            MessageLoopStep(state);
+            if (!state.Busy) return;
             // An item is split again at its first "=" and read line by line: a value it could not
             // name exactly is not reported, so the clean never removes another one.
             if (!Unit2a::IsReportable(path, name)) continue;
             std::wstring data;
-            if (ReadStringValue(open.Get(), name, data) && NamesMissingFile(data)) {
+            if (ReadStringValue(open.Get(), name, data) && NamesMissingFile(state.Env, data)) {
                 const std::wstring item = Unit2a::ValueItem(root, path, name);
-                ValueList.Add(item);
-                FoundValueData[item] = data;
+                state.ValueList.Add(item);
+                state.FoundValueData[item] = data;
             }
         }
     }
     for (const auto& name : subKeys)
-        if (!name.empty()) ScanReg(root, path + L"\\" + name);
+        if (!name.empty()) ScanReg(state, root, path + L"\\" + name);
 }
 
-bool ScanValuePhase() {
-    ResetMessageLoopStep();
-    ScanReg(HKEY_CURRENT_USER, L"\\Software");
+bool ScanValuePhase(JunkState& state) {
+    ResetMessageLoopStep(state);
+    ScanReg(state, HKEY_CURRENT_USER, L"\\Software");
     ui::App().ProcessMessages();
-    if (!Busy) return false;
-    ScanReg(HKEY_LOCAL_MACHINE, L"\\Software");
+    if (!state.Busy) return false;
+    ScanReg(state, HKEY_LOCAL_MACHINE, L"\\Software");
     return true;
 }
 
-bool RemoveFoundValue(const std::wstring& item) {
-    const auto found = FoundValueData.find(item);
-    if (found == FoundValueData.end()) return false;
+bool RemoveFoundValue(const JunkState& state, const std::wstring& item) {
+    const auto found = state.FoundValueData.find(item);
+    if (found == state.FoundValueData.end()) return false;
     const Unit2a::ParsedItem parsed = Unit2a::ParseFoundItem(item);
     if (!parsed.Valid || !parsed.IsValue || parsed.KeyPath.empty()) return false;
     const HKEY root = parsed.Root == HKEY_LOCAL_MACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -117,20 +116,20 @@ bool RemoveFoundValue(const std::wstring& item) {
     base::UniqueKey key(RegUnit::OpenKeyFullAccess(root, parsed.KeyPath));
     std::wstring data;
     if (!key || !ReadStringValue(key.Get(), parsed.ValueName, data)) return false;
-    if (data != found->second || !NamesMissingFile(data)) return false;
+    if (data != found->second || !NamesMissingFile(state.Env, data)) return false;
     return ::RegDeleteValueW(key.Get(), parsed.ValueName.c_str()) == ERROR_SUCCESS;
 }
 
-int CleanValuePhase() {
-    ResetMessageLoopStep();
+int CleanValuePhase(JunkState& state) {
+    ResetMessageLoopStep(state);
     int removed = 0;
     // By index: a new scan started right after a Stop runs inside a step of this loop and empties
     // the list.
-    for (int i = 0; i < ValueList.Count(); ++i) {
-        MessageLoopStep();
-        if (!Busy || i >= ValueList.Count()) continue;
-        const std::wstring item = ValueList[i];
-        if (RemoveFoundValue(item)) ++removed;
+    for (int i = 0; i < state.ValueList.Count(); ++i) {
+        MessageLoopStep(state);
+        if (!state.Busy || i >= state.ValueList.Count()) continue;
+        const std::wstring item = state.ValueList[i];
+        if (RemoveFoundValue(state, item)) ++removed;
     }
     return removed;
 }

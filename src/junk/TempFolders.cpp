@@ -6,21 +6,15 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "junk/JunkState.h"
 #include "shared/PathTests.h"
 
 namespace Unit3 {
 
 using base::IncludeTrailingBackslash;
 using Unit2a::DirectoryExists;
+using Unit2a::ShellFolder;
 
 namespace {
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return std::wstring();
-    return IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH));
-}
 
 int WindowsMajorVersion() {
     OSVERSIONINFOW info{};
@@ -123,14 +117,14 @@ bool IsSafeFolderEntry(const std::wstring& path) {
     return hasFolder;
 }
 
-TempFolderBases ReadTempFolderBases() {
+TempFolderBases ReadTempFolderBases(const Unit2a::SearchEnvironment& env) {
     TempFolderBases bases;
     bases.WinMajor = WindowsMajorVersion();
     bases.AccountName = AccountName();
-    bases.WinDir = Env.WinDir;
+    bases.WinDir = env.WinDir;
     bases.AppDataDir = ShellFolder(CSIDL_APPDATA);
     bases.LocalAppDataDir = ShellFolder(CSIDL_LOCAL_APPDATA);
-    bases.ProgFilesDir = Env.ProgFilesDir;
+    bases.ProgFilesDir = env.ProgFilesDir;
     bases.RecentDir = ShellFolder(CSIDL_RECENT);
     bases.InternetCacheDir = ShellFolder(CSIDL_INTERNET_CACHE);
     bases.HistoryDir = ShellFolder(CSIDL_HISTORY);
@@ -199,11 +193,11 @@ void AppendTempFolders(const TempFolderBases& b, base::StringList& folders) {
     add.AddIfExists(Below(localAppData, L"Adobe\\CameraRaw\\Cache\\"));
 }
 
-void GetTempFolders() {
-    Unit2a::GetSystemFolders(Env);
-    AppendTempFolders(ReadTempFolderBases(), FolderList);
-    Unit2a::GetFixedDrives(Env);
-    Unit2a::GetPathList(Env);
+void GetTempFolders(JunkState& state) {
+    Unit2a::GetSystemFolders(state.Env);
+    AppendTempFolders(ReadTempFolderBases(state.Env), state.FolderList);
+    Unit2a::GetFixedDrives(state.Env);
+    Unit2a::GetPathList(state.Env);
 }
 
 }  // namespace Unit3

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/StringList.h"
+#include "junk/JunkState.h"
 
 namespace Unit3 {
 
@@ -24,12 +25,12 @@ struct TempFolderBases {
     std::wstring HistoryDir;        // the shell's history
 };
 
-// Fills Env (the system folders first; the fixed drives and the search folders last) and
-// appends the folders to scan to FolderList, which the caller has emptied.
-void GetTempFolders();
+// Fills the state's Env (the system folders first; the fixed drives and the search folders last)
+// and appends the folders to scan to its FolderList, which the caller has emptied.
+void GetTempFolders(JunkState& state);
 
-// The bases as the system reports them now; WinDir and ProgFilesDir are taken from Env.
-TempFolderBases ReadTempFolderBases();
+// The bases as the system reports them now; WinDir and ProgFilesDir are taken from env.
+TempFolderBases ReadTempFolderBases(const Unit2a::SearchEnvironment& env);
 // Appends the folders built on the bases, in scan order, to folders. Folders that the rows test
 // for are tested now.
 void AppendTempFolders(const TempFolderBases& bases, base::StringList& folders);

@@ -2,7 +2,6 @@
 
 #include "base/Text.h"
 #include "junk/FileScan.h"
-#include "junk/JunkState.h"
 #include "junk/RegValues.h"
 #include "junk/TempFolders.h"
 #include "shared/Unit2b.h"
@@ -16,7 +15,6 @@ namespace Unit3 {
 using namespace Unit0;
 
 TForm3* Form3 = nullptr;
-bool CommandRunning = false;
 
 namespace {
 
@@ -48,9 +46,9 @@ void CentreCaption(const ImageButton& button, int width, int height) {
 
 }  // namespace
 
-WindowState State() {
-    if (Busy) return ScanDone ? WindowState::Cleaning : WindowState::Scanning;
-    return ScanDone ? WindowState::Scanned : WindowState::Idle;
+WindowState State(const JunkState& state) {
+    if (state.Busy) return state.ScanDone ? WindowState::Cleaning : WindowState::Scanning;
+    return state.ScanDone ? WindowState::Scanned : WindowState::Idle;
 }
 
 TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
@@ -97,35 +95,35 @@ TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
 
 void TForm3::CreateForm() {
     Skin.Load(L"Form4");
-    FolderList.Clear();
-    Env.PathList.Clear();
-    ClearFindings();
-    Unit3::ShowScanFolder = [this](const std::wstring& folder) {
+    Junk.FolderList.Clear();
+    Junk.Env.PathList.Clear();
+    ClearFindings(Junk);
+    Junk.ShowScanFolder = [this](const std::wstring& folder) {
         InfoLabel->SetCaption(ui::MinimizePath(folder, InfoLabel->GetFont(), InfoLabel->Width()));
     };
-    GetTempFolders();
+    GetTempFolders(Junk);
 }
 
 void TForm3::ShowForm() {
-    ClearFindings();
+    ClearFindings(Junk);
     Label1b->SetCaption(L"0 files found");
     Label1c->SetCaption(WhatIsThis);
     Label2b->SetCaption(L"0 items found");
     Label2c->SetCaption(WhatIsThis);
     InfoLabel->SetCaption(ClickScan);
-    ScanDone = false;
-    Busy = false;
+    Junk.ScanDone = false;
+    Junk.Busy = false;
 }
 
 void TForm3::CloseForm(ui::CloseAction& action) {
-    if (Busy) action = ui::CloseAction::None;
+    if (Junk.Busy) action = ui::CloseAction::None;
 }
 
 void TForm3::DestroyForm() {
-    FolderList.Clear();
-    Env.PathList.Clear();
-    ClearFindings();
-    Unit3::ShowScanFolder = nullptr;
+    Junk.FolderList.Clear();
+    Junk.Env.PathList.Clear();
+    ClearFindings(Junk);
+    Junk.ShowScanFolder = nullptr;
     if (Form3 == this) Form3 = nullptr;
 }
 
@@ -134,26 +132,27 @@ void TForm3::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 void TForm3::WMNCHitTest(LRESULT& result, int screenY) { DragStrip(*this, result, screenY, 40); }
 
 void TForm3::Button1Click() {
-    if (Busy) {
+    if (Junk.Busy) {
         // Also while cleaning, where this button still reads "Scan".
-        if (Unit5b::AskConfirmation(StopQuestion)) Busy = false;
+        if (Unit5b::AskConfirmation(StopQuestion)) Junk.Busy = false;
         return;
     }
-    if (!CommandRunning) Scan();
+    if (!Junk.CommandRunning) Scan();
 }
 
 void TForm3::Button2Click() {
-    switch (State()) {
+    switch (State(Junk)) {
         case WindowState::Scanning: return;
         case WindowState::Cleaning:
-            if (Unit5b::AskConfirmation(StopQuestion)) Busy = false;
+            if (Unit5b::AskConfirmation(StopQuestion)) Junk.Busy = false;
             return;
         case WindowState::Idle:
-            if (!CommandRunning) Unit5a::ShowInformation(ClickScan);
+            if (!Junk.CommandRunning) Unit5a::ShowInformation(ClickScan);
             return;
         case WindowState::Scanned:
-            if (CommandRunning) return;
-            if (FileList.Empty() && ValueList.Empty()) Unit5a::ShowInformation(L"No problems found in your system!");
+            if (Junk.CommandRunning) return;
+            if (Junk.FileList.Empty() && Junk.ValueList.Empty())
+                Unit5a::ShowInformation(L"No problems found in your system!");
             else Clean();
             return;
     }
@@ -162,51 +161,51 @@ void TForm3::Button2Click() {
 void TForm3::Button3Click() { Close(); }
 
 void TForm3::Scan() {
-    CommandRunning = true;
+    Junk.CommandRunning = true;
     ShowForm();
     ShowWorking(Button1);
-    Busy = true;
+    Junk.Busy = true;
 
     Label1a->SetFontColor(ui::clPurple);
-    const std::wstring filesFound = ScanFilePhase();
+    const std::wstring filesFound = ScanFilePhase(Junk);
     Label1a->SetFontColor(CaptionGrey);
     Label1b->SetCaption(filesFound);
 
     ui::App().ProcessMessages();
-    if (Busy) {
+    if (Junk.Busy) {
         Label2a->SetFontColor(ui::clPurple);
         // A stop before the machine's walk leaves the row at "0 items found".
-        if (ScanValuePhase()) {
+        if (ScanValuePhase(Junk)) {
             Label2a->SetFontColor(CaptionGrey);
-            Label2b->SetCaption(base::IntToStr(ValueList.Count()) + L" items found");
+            Label2b->SetCaption(base::IntToStr(Junk.ValueList.Count()) + L" items found");
         }
     }
 
     ShowDone(Button1, L"Scan", L"Details");
-    InfoLabel->SetCaption(FileList.Empty() && ValueList.Empty()
+    InfoLabel->SetCaption(Junk.FileList.Empty() && Junk.ValueList.Empty()
                               ? L"No temporary files and values found in your system."
                               : L"To clean these items please click \"Clean\" button.");
     // A stopped scan counts as a scan: its partial lists are what Details shows and Clean removes.
-    ScanDone = true;
-    Busy = false;
-    CommandRunning = false;
+    Junk.ScanDone = true;
+    Junk.Busy = false;
+    Junk.CommandRunning = false;
 }
 
 void TForm3::Clean() {
-    CommandRunning = true;
+    Junk.CommandRunning = true;
     ShowWorking(Button2);
-    Busy = true;
+    Junk.Busy = true;
 
     Label1a->SetFontColor(ui::clPurple);
-    const int deleted = CleanFilePhase();
+    const int deleted = CleanFilePhase(Junk);
     Label1a->SetFontColor(CaptionGrey);
     Label1b->SetCaption(FilesCleanedText(deleted));
 
     int removed = 0;
     ui::App().ProcessMessages();
-    if (Busy) {
+    if (Junk.Busy) {
         Label2a->SetFontColor(ui::clPurple);
-        removed = CleanValuePhase();
+        removed = CleanValuePhase(Junk);
         Label2a->SetFontColor(CaptionGrey);
         Label2b->SetCaption(base::IntToStr(removed) + L" items cleaned");
     }
@@ -215,9 +214,9 @@ void TForm3::Clean() {
     InfoLabel->SetCaption(ClickScan);
     Unit5a::ShowInformation(base::IntToStr(deleted + removed) + L" items have been successfully cleaned!");
     // The lists keep their lines, but a new clean needs a new scan.
-    ScanDone = false;
-    Busy = false;
-    CommandRunning = false;
+    Junk.ScanDone = false;
+    Junk.Busy = false;
+    Junk.CommandRunning = false;
 }
 
 void TForm3::ShowWorking(const ImageButton& running) {
@@ -242,29 +241,29 @@ void TForm3::ShowDone(const ImageButton& running, const wchar_t* caption, const 
 
 void TForm3::LabelClick(ui::Label* sender) {
     const bool files = sender == Label1c;
-    if (!ScanDone) {
+    if (!Junk.ScanDone) {
         Unit2c::ShowCategoryHint((files ? Label1a : Label2a)->Caption(), files ? FilesHint : ValuesHint);
         return;
     }
-    if (files) Unit2b::ShowDetailsWindow(FileList, L"No files found.");
-    else Unit2b::ShowDetailsWindow(ValueList, L"No items found.");
+    if (files) Unit2b::ShowDetailsWindow(Junk.FileList, L"No files found.");
+    else Unit2b::ShowDetailsWindow(Junk.ValueList, L"No items found.");
 }
 
 void TForm3::Button1MouseMove() {
-    if (State() != WindowState::Cleaning) Skin.Hover(Button1);
+    if (State(Junk) != WindowState::Cleaning) Skin.Hover(Button1);
 }
 
 void TForm3::Button2MouseMove() {
-    if (State() != WindowState::Scanning) Skin.Hover(Button2);
+    if (State(Junk) != WindowState::Scanning) Skin.Hover(Button2);
 }
 
 void TForm3::Button3MouseMove() {
-    if (!Busy) Skin.Hover(Button3);
+    if (!Junk.Busy) Skin.Hover(Button3);
 }
 
 void TForm3::WndImageMouseMove() {
     ShowNormal(Button1);
-    if (Busy) return;
+    if (Junk.Busy) return;
     ShowNormal(Button2);
     ShowNormal(Button3);
 }

@@ -3,23 +3,20 @@
 // scan and the clean on the window's thread while the window stays live.
 #pragma once
 
+#include "junk/JunkState.h"
 #include "shared/SkinnedWindow.h"
 
 namespace Unit3 {
 
 // The window's states, from the two flags Busy and ScanDone.
 enum class WindowState { Idle, Scanning, Scanned, Cleaning };
-WindowState State();
-
-// While a command's work is still on the stack. A confirmed Stop clears Busy at once, but the
-// stopped loops keep letting the message loop run until they unwind; meanwhile no new scan or
-// clean may start inside them.
-extern bool CommandRunning;
+WindowState State(const JunkState& state);
 
 class TForm3 : public ui::Form {
 public:
     TForm3();
 
+    JunkState Junk;  // the cleaner's state for this opening of the window
     // The window answers the hit test itself (WMNCHitTest).
     Unit0::SkinnedWindow Skin{*this, 0};
     ui::Image* WndImage = nullptr;

@@ -28,12 +28,6 @@ std::wstring SystemFolder() {
     return n > 0 && n < MAX_PATH ? IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH)) : std::wstring();
 }
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return std::wstring();
-    return IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH));
-}
-
 // Replaces every occurrence of what (found without regard to ASCII case) by with.
 std::wstring ReplaceAllNoCase(const std::wstring& text, const std::wstring& what, const std::wstring& with) {
     const std::wstring upperText = UpperAscii(text);
@@ -61,9 +55,14 @@ std::wstring VariableValue(const wchar_t* name) {
 }
 
 using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
-using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
 
 }  // namespace
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer))) return std::wstring();
+    return IncludeTrailingBackslash(base::FromBuffer(buffer, MAX_PATH));
+}
 
 void GetSystemFolders(SearchEnvironment& env) {
     env.WinDir = WindowsFolder();
@@ -182,27 +181,8 @@ std::wstring DoubleBackslashes(const std::wstring& text) {
     return result;
 }
 
-bool DisableWow64Redirection(const SearchEnvironment& env, bool disable) {
-    if (!env.IsWow64) return false;
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (!kernel) return false;
-    auto enableFn = reinterpret_cast<Wow64EnableFn>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64EnableWow64FsRedirection")));
-    auto disableFn = reinterpret_cast<Wow64DisableFn>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-    if (disable) {
-        if (!disableFn) return false;
-        PVOID previous = nullptr;
-        disableFn(&previous);
-        return true;
-    }
-    if (!enableFn) return false;
-    enableFn(TRUE);
-    return true;
-}
-
 bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName) {
-    DisableWow64Redirection(env, true);
+    RedirectionOff off(env.IsWow64);
     bool found = FileExists(fileName);
     if (!found) {
         std::wstring name = base::Contains(fileName, L"\\") ? base::ExtractFileName(fileName) : fileName;
@@ -213,7 +193,6 @@ bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName
             }
         }
     }
-    DisableWow64Redirection(env, false);
     return found;
 }
 

@@ -19,6 +19,9 @@ struct SearchEnvironment {
     base::StringList PathList;  // the search folders, each with a trailing backslash
 };
 
+// A folder the shell names by its CSIDL, with a trailing backslash; "" when the shell names none.
+std::wstring ShellFolder(int csidl);
+
 // Fills every member of env.
 void GetSearchPaths(SearchEnvironment& env);
 // The steps of GetSearchPaths one by one, for the junk cleaner, which runs them at other times.
@@ -38,9 +41,6 @@ std::wstring ExpandEnvPath(const SearchEnvironment& env, const std::wstring& pat
 std::wstring ExtractCommandFile(const SearchEnvironment& env, const std::wstring& value);
 // Every "\" doubled.
 std::wstring DoubleBackslashes(const std::wstring& text);
-// Switches the file-system redirection of a 32-bit process off (true) or on again (false);
-// whether a system function was called.
-bool DisableWow64Redirection(const SearchEnvironment& env, bool disable);
 // Whether the file exists at the path passed or, by its bare name, in a search folder; the
 // redirection is off during the test.
 bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName);
@@ -53,6 +53,8 @@ public:
     ~RedirectionOff();
     RedirectionOff(const RedirectionOff&) = delete;
     RedirectionOff& operator=(const RedirectionOff&) = delete;
+    // Whether this scope switched the redirection off (and puts it back when it ends).
+    bool Active() const { return revert_ != nullptr; }
 
 private:
     using RevertFn = int(__stdcall*)(void*);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "base/Handle.h"
 #include "base/Text.h"
+#include "shared/PathTests.h"
 #include "ui/Application.h"
 
 namespace Unit0 {
@@ -14,14 +16,7 @@ std::wstring ProgramDir;
 std::wstring DataDir;
 MemoryStatus MemStatus;
 
-namespace {
-
-bool DirectoryExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
+using Unit2a::DirectoryExists;
 
 bool ForceDirectories(const std::wstring& path) {
     std::wstring folder = path;
@@ -110,9 +105,8 @@ HRGN CreateBitmapRegion(const ui::Bitmap& bitmap, int left, int top, int right, 
             }
             const int start = x;
             while (x < right && bitmap.Pixel(x, y) == key) ++x;
-            HRGN run = ::CreateRectRgn(start, y, x, y + 1);
-            ::CombineRgn(region, region, run, RGN_DIFF);
-            ::DeleteObject(run);
+            base::UniqueRegion run(::CreateRectRgn(start, y, x, y + 1));
+            ::CombineRgn(region, region, run.Get(), RGN_DIFF);
         }
     }
     return region;
@@ -121,23 +115,18 @@ HRGN CreateBitmapRegion(const ui::Bitmap& bitmap, int left, int top, int right, 
 HRGN CreateSkinRegion(const ui::Bitmap& bitmap) {
     constexpr int Band = 116;
     const int width = bitmap.Width(), height = bitmap.Height();
-    HRGN topBand = CreateBitmapRegion(bitmap, 0, 0, width, Band);
-    HRGN leftBand = CreateBitmapRegion(bitmap, 0, Band, Band, height - Band);
-    HRGN rightBand = CreateBitmapRegion(bitmap, width - Band, Band, width, height - Band);
-    HRGN bottomBand = CreateBitmapRegion(bitmap, 0, height - Band, width, height);
+    const base::UniqueRegion topBand(CreateBitmapRegion(bitmap, 0, 0, width, Band));
+    const base::UniqueRegion leftBand(CreateBitmapRegion(bitmap, 0, Band, Band, height - Band));
+    const base::UniqueRegion rightBand(CreateBitmapRegion(bitmap, width - Band, Band, width, height - Band));
+    const base::UniqueRegion bottomBand(CreateBitmapRegion(bitmap, 0, height - Band, width, height));
     // The rectangle call puts the corners in order, so on a small picture this is the overlap
     // of the bands' inner edges.
-    HRGN inner = ::CreateRectRgn(Band, Band, width - Band, height - Band);
+    const base::UniqueRegion inner(::CreateRectRgn(Band, Band, width - Band, height - Band));
     HRGN result = ::CreateRectRgn(0, 0, width, height);
-    ::CombineRgn(result, topBand, leftBand, RGN_AND);
-    ::DeleteObject(topBand);
-    ::DeleteObject(leftBand);
-    ::CombineRgn(result, result, rightBand, RGN_AND);
-    ::DeleteObject(rightBand);
-    ::CombineRgn(result, result, bottomBand, RGN_AND);
-    ::DeleteObject(bottomBand);
-    ::CombineRgn(result, result, inner, RGN_OR);
-    ::DeleteObject(inner);
+    ::CombineRgn(result, topBand.Get(), leftBand.Get(), RGN_AND);
+    ::CombineRgn(result, result, rightBand.Get(), RGN_AND);
+    ::CombineRgn(result, result, bottomBand.Get(), RGN_AND);
+    ::CombineRgn(result, result, inner.Get(), RGN_OR);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "shared/RegUnit.h"
 #include "shared/Unit0.h"
+#include "shell/InstanceMessages.h"
 #include "shell/Unit1a.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
@@ -35,11 +36,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (StartParam == L"/UNINSTALL") {
         if (RegUnit::RegValueExists(HKEY_CURRENT_USER, RegUnit::RunKey, RegUnit::AutostartValue))
             RegUnit::RegRemoveValue(HKEY_CURRENT_USER, RegUnit::RunKey, RegUnit::AutostartValue);
-        if (instance) PostToInstance(instance, L"ZTRClose", Unit1a::CloseRequest);
+        if (instance) PostToInstance(instance, Unit1a::CloseMessageName, Unit1a::CloseRequest);
         return 0;
     }
     if (instance) {
-        PostToInstance(instance, L"ZTRRestore", Unit1a::RestoreRequest);
+        PostToInstance(instance, Unit1a::RestoreMessageName, Unit1a::RestoreRequest);
         return 0;
     }
 

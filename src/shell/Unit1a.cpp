@@ -14,6 +14,7 @@
 #include "junk/Unit3.h"
 #include "registry/Unit2a.h"
 #include "registry/Unit2d.h"
+#include "shared/PathTests.h"
 #include "shared/RegUnit.h"
 #include "shell/Unit1b.h"
 #include "shell/Unit4.h"
@@ -45,11 +46,6 @@ constexpr COLORREF Yellow = RGB(255, 255, 0);
 constexpr COLORREF Green = RGB(0, 128, 0);
 constexpr COLORREF IconBackground = 0x76DD76;
 constexpr DWORD AllAccess = 0x1FFFFF;
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 using QuerySystemInformation = LONG(WINAPI*)(ULONG infoClass, PVOID buffer, ULONG length, PULONG returned);
 
@@ -180,16 +176,6 @@ std::wstring TrayHint(const std::wstring& path, uint32_t freePercent) {
 
 // ---------------------------------------------------------------- thin system routines
 
-bool SetPriorityOf(DWORD processId, DWORD priorityClass) {
-    base::UniqueKernel process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, processId));
-    return process && ::SetPriorityClass(process.Get(), priorityClass);
-}
-
-DWORD PriorityClassOf(DWORD processId) {
-    base::UniqueKernel process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
-    return process ? ::GetPriorityClass(process.Get()) : 0;
-}
-
 std::wstring ProcessFilePath(DWORD processId) {
     base::UniqueKernel process(::OpenProcess(AllAccess, FALSE, processId));
     if (!process) return std::wstring();
@@ -313,8 +299,8 @@ TForm1a::~TForm1a() {
 
 void TForm1a::CreateForm() {
     SetProgramFolders();
-    RestoreMessage = ::RegisterWindowMessageW(L"ZTRRestore");
-    CloseMessage = ::RegisterWindowMessageW(L"ZTRClose");
+    RestoreMessage = ::RegisterWindowMessageW(RestoreMessageName);
+    CloseMessage = ::RegisterWindowMessageW(CloseMessageName);
     for (const wchar_t* value : {RegUnit::ShowMinimizedValue, RegUnit::DisableMemoryManagementValue}) {
         if (!RegUnit::RegValueExists(HKEY_CURRENT_USER, RegUnit::SettingsKey, value))
             RegUnit::RegWriteBool(HKEY_CURRENT_USER, RegUnit::SettingsKey, value, false);
@@ -374,7 +360,7 @@ void TForm1a::MenuItem3Click() { ShowToolWindow(Unit2d::Form2d); }
 
 void TForm1a::TopButton2Click() {
     const std::wstring path = ProgramDir + L"\\Zentrova.chm";
-    if (FileExists(path)) {
+    if (Unit2a::FileExists(path)) {
         ::ShellExecuteW(Handle(), nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }

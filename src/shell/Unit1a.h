@@ -13,6 +13,8 @@
 #include "base/Handle.h"
 #include "shared/SkinnedWindow.h"
 #include "shared/Unit0.h"
+#include "shell/InstanceMessages.h"
+#include "shell/Processes.h"
 #include "ui/Form.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
@@ -41,9 +43,6 @@ extern int64_t PrevIdleTime;
 extern int64_t PrevSystemTime;
 extern TLastProcess LastProcess;
 extern int32_t AnimationAngle;
-
-constexpr WPARAM RestoreRequest = 1034;
-constexpr WPARAM CloseRequest = 1134;
 
 // ---------------------------------------------------------------- decisions and formulas
 
@@ -77,10 +76,9 @@ std::wstring TrayHint(const std::wstring& path, uint32_t freePercent);
 
 // ---------------------------------------------------------------- thin system routines
 
-// Sets a process's priority class; false when the process cannot be opened or changed.
-bool SetPriorityOf(DWORD processId, DWORD priorityClass);
-// A process's priority class; 0 when it cannot be read.
-DWORD PriorityClassOf(DWORD processId);
+// Reading and setting a priority class, shared with the running-programs window.
+using Processes::PriorityClassOf;
+using Processes::SetPriorityOf;
 // The full path of a process's program file; empty when it cannot be read.
 std::wstring ProcessFilePath(DWORD processId);
 // Logical processors of the machine (at least 1).

@@ -1,7 +1,5 @@
 #include "shell/Unit1b.h"
 
-#include <tlhelp32.h>
-
 #include <cstdlib>
 #include <functional>
 
@@ -9,11 +7,13 @@
 #include "base/Text.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "shell/Processes.h"
 #include "ui/Application.h"
 
 namespace Unit1b {
 
 using namespace Unit0;
+using namespace Processes;
 
 const wchar_t* const SystemProcesses[SystemProcessCount] = {
     L"SYSTEM",       L"SMSS.EXE",     L"CSRSS.EXE",    L"WINLOGON.EXE", L"SERVICES.EXE",
@@ -31,33 +31,11 @@ namespace {
 constexpr UINT UnloadExitCode = 1;
 constexpr COLORREF LinkColor = 0x666633;
 
-struct ProcessEntry {
-    DWORD id;
-    std::wstring fileName;
-};
-
-// Walks a fresh snapshot of the running processes in the system's order.
-void ForEachProcess(const std::function<void(const ProcessEntry&)>& visit) {
-    base::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry))
-        visit(ProcessEntry{entry.th32ProcessID, base::FromBuffer(entry.szExeFile, MAX_PATH)});
-}
-
-DWORD PriorityClassOf(DWORD processId) {
-    base::UniqueKernel process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
-    return process ? ::GetPriorityClass(process.Get()) : 0;
-}
-
 // Gives every process of exactly this file name the priority class; those that cannot be opened
 // for it are left as they are.
 void SetPriorityByName(const std::wstring& name, DWORD priorityClass) {
     ForEachProcess([&](const ProcessEntry& entry) {
-        if (entry.fileName != name) return;
-        base::UniqueKernel process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, entry.id));
-        if (process) ::SetPriorityClass(process.Get(), priorityClass);
+        if (entry.fileName == name) SetPriorityOf(entry.id, priorityClass);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
+#include "shell/InstanceMessages.h"
 #include "ui/Application.h"
 
 namespace e2e {
@@ -140,7 +141,7 @@ HWND Zentrova::MainWindow(DWORD milliseconds) const {
 bool Zentrova::End() {
     if (!Running()) return true;
     for (HWND window : MainWindows(id_))
-        ::PostMessageW(window, ::RegisterWindowMessageW(L"ZTRClose"), 1134, 0);
+        ::PostMessageW(window, ::RegisterWindowMessageW(Unit1a::CloseMessageName), Unit1a::CloseRequest, 0);
     if (WaitForExit(EndingTime)) return true;
     ::TerminateProcess(process_.Get(), 1);
     WaitForExit(EndingTime);

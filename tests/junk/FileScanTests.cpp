@@ -29,10 +29,10 @@ std::wstring DecimalSeparator() {
 
 // Whether the lines of FileList that begin with folder stand together, as a depth-first walk
 // lists them.
-bool ListedTogether(const std::wstring& folder) {
+bool ListedTogether(const JunkState& state, const std::wstring& folder) {
     int first = -1, last = -1, count = 0;
-    for (int i = 0; i < FileList.Count(); ++i) {
-        if (!base::StartsWith(FileList[i], folder)) continue;
+    for (int i = 0; i < state.FileList.Count(); ++i) {
+        if (!base::StartsWith(state.FileList[i], folder)) continue;
         if (first < 0) first = i;
         last = i;
         ++count;
@@ -40,7 +40,9 @@ bool ListedTogether(const std::wstring& folder) {
     return count > 0 && last - first + 1 == count;
 }
 
-std::multiset<std::wstring> Listed() { return std::multiset<std::wstring>(FileList.begin(), FileList.end()); }
+std::multiset<std::wstring> Listed(const JunkState& state) {
+    return std::multiset<std::wstring>(state.FileList.begin(), state.FileList.end());
+}
 
 WIN32_FIND_DATAW Entry(const std::wstring& name, DWORD attributes) {
     WIN32_FIND_DATAW entry{};
@@ -98,62 +100,62 @@ TEST(FileScan, WhichFoldersTheWalkEnters) {
 TEST_F(JunkTest, ScanDirListsEveryFileDepthFirstWithItsSize) {
     PlantedTree tree;
     std::vector<std::wstring> shown;
-    ShowScanFolder = [&](const std::wstring& folder) { shown.push_back(folder); };
+    Junk.ShowScanFolder = [&](const std::wstring& folder) { shown.push_back(folder); };
 
-    ScanDir(tree.root);
+    ScanDir(Junk, tree.root);
 
-    EXPECT_EQ(Listed(), std::multiset<std::wstring>(tree.files.begin(), tree.files.end()));
-    EXPECT_EQ(TotalSize, 4) << "0 + 2 + 2 + 0 + 0 KB";
-    EXPECT_TRUE(ListedTogether(tree.root + L"sub\\"));
-    EXPECT_TRUE(ListedTogether(tree.root + L"sub\\deeper\\"));
+    EXPECT_EQ(Listed(Junk), std::multiset<std::wstring>(tree.files.begin(), tree.files.end()));
+    EXPECT_EQ(Junk.TotalSize, 4) << "0 + 2 + 2 + 0 + 0 KB";
+    EXPECT_TRUE(ListedTogether(Junk, tree.root + L"sub\\"));
+    EXPECT_TRUE(ListedTogether(Junk, tree.root + L"sub\\deeper\\"));
     // The status line shows the folder of the files, each folder when the walk reaches its files.
     EXPECT_EQ(std::set<std::wstring>(shown.begin(), shown.end()),
               (std::set<std::wstring>{tree.root, tree.root + L"sub\\", tree.root + L"sub\\deeper\\"}));
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]);
 
-    FileList.Clear();
-    ScanDir(tree.dir.Path() + L"missing\\");
-    ScanDir(L"C:\\no<such>folder\\");
-    EXPECT_EQ(FileList.Count(), 0);
+    Junk.FileList.Clear();
+    ScanDir(Junk, tree.dir.Path() + L"missing\\");
+    ScanDir(Junk, L"C:\\no<such>folder\\");
+    EXPECT_EQ(Junk.FileList.Count(), 0);
 }
 
 TEST_F(JunkTest, APathWithoutBackslashMatchesNamesInItsParent) {
     PlantedTree tree;
     tree.dir.MakeFile(L"subject.tmp", 10);
-    ScanDir(tree.root + L"sub");
+    ScanDir(Junk, tree.root + L"sub");
     // "sub*.*" matches the folder "sub", which is entered as "...\subsub\" and yields nothing,
     // and the file "subject.tmp", listed as "...\subsubject.tmp".
-    EXPECT_EQ(Listed(), (std::multiset<std::wstring>{tree.root + L"subsubject.tmp"}));
+    EXPECT_EQ(Listed(Junk), (std::multiset<std::wstring>{tree.root + L"subsubject.tmp"}));
 }
 
 TEST_F(JunkTest, FolderReachedTwiceIsListedTwiceAndCleanedOnce) {
     PlantedTree tree;
-    FolderList.Add(tree.root);
-    FolderList.Add(tree.root + L"missing\\");
-    FolderList.Add(tree.root);
+    Junk.FolderList.Add(tree.root);
+    Junk.FolderList.Add(tree.root + L"missing\\");
+    Junk.FolderList.Add(tree.root);
 
     const std::wstring separator = DecimalSeparator();
-    EXPECT_EQ(ScanFilePhase(), L"10 files (0" + separator + L"01 MB)");
-    EXPECT_EQ(TotalSize, 8);
-    for (const auto& file : tree.files) EXPECT_EQ(std::count(FileList.begin(), FileList.end(), file), 2);
+    EXPECT_EQ(ScanFilePhase(Junk), L"10 files (0" + separator + L"01 MB)");
+    EXPECT_EQ(Junk.TotalSize, 8);
+    for (const auto& file : tree.files) EXPECT_EQ(std::count(Junk.FileList.begin(), Junk.FileList.end(), file), 2);
 
-    EXPECT_EQ(CleanFilePhase(), 5) << "hidden and system files too";
+    EXPECT_EQ(CleanFilePhase(Junk), 5) << "hidden and system files too";
     EXPECT_EQ(FilesCleanedText(5), L"5 files cleaned");
     for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
     for (const auto& folder : tree.folders) EXPECT_TRUE(Unit2a::DirectoryExists(folder)) << Narrow(folder);
-    EXPECT_EQ(FileList.Count(), 10) << "the clean leaves the list as it is";
-    EXPECT_EQ(CleanFilePhase(), 0) << "files already gone are not counted";
+    EXPECT_EQ(Junk.FileList.Count(), 10) << "the clean leaves the list as it is";
+    EXPECT_EQ(CleanFilePhase(Junk), 0) << "files already gone are not counted";
 }
 
 TEST_F(JunkTest, CleanPassesOverFilesItCannotDelete) {
     PlantedTree tree;
-    FolderList.Add(tree.root);
-    ScanFilePhase();
+    Junk.FolderList.Add(tree.root);
+    ScanFilePhase(Junk);
     // One file vanishes before the clean; one is held open without sharing.
     ASSERT_TRUE(::DeleteFileW(tree.files[0].c_str()));
     base::UniqueFile held(::CreateFileW(tree.files[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.Valid());
-    EXPECT_EQ(CleanFilePhase(), 3);
+    EXPECT_EQ(CleanFilePhase(Junk), 3);
     held.Close();
     EXPECT_TRUE(testsupport::FileExists(tree.files[1]));
 }
@@ -171,8 +173,8 @@ TEST_F(JunkTest, FoldersOfLongPathsArePassedOver) {
         ASSERT_TRUE(h.Valid());
         made.push_back(file);
     }
-    ScanDir(dir.Path());
-    EXPECT_EQ(Listed(), (std::multiset<std::wstring>{entered + L"\\f.tmp"}));
+    ScanDir(Junk, dir.Path());
+    EXPECT_EQ(Listed(Junk), (std::multiset<std::wstring>{entered + L"\\f.tmp"}));
     for (const auto& file : made) ::DeleteFileW(file.c_str());
     ::RemoveDirectoryW((L"\\\\?\\" + entered).c_str());
     ::RemoveDirectoryW((L"\\\\?\\" + passed).c_str());
@@ -188,17 +190,17 @@ TEST_F(JunkTest, LinksToFoldersAreNotEnteredAndLinkedFilesNeverLoseTheirTargets)
     junktest::SymbolicLink fileLink(linkedFile, secret, false);
     if (!folderLink.Made() || !fileLink.Made()) GTEST_SKIP() << "no symbolic links on this system";
 
-    FolderList.Add(tree.root);
-    ScanFilePhase();
-    for (const auto& file : FileList)
+    Junk.FolderList.Add(tree.root);
+    ScanFilePhase(Junk);
+    for (const auto& file : Junk.FileList)
         EXPECT_FALSE(base::StartsWith(file, tree.root + L"sub\\linked\\")) << "entered the link: " << Narrow(file);
-    EXPECT_EQ(std::count(FileList.begin(), FileList.end(), linkedFile), 1);
+    EXPECT_EQ(std::count(Junk.FileList.begin(), Junk.FileList.end(), linkedFile), 1);
 
     // Windows deletes a link itself; a link of the host under Wine, which would take its target
     // with it, is left alone.
     const DWORD attributes = ::GetFileAttributesW(linkedFile.c_str());
     const bool deletesLinkItself = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    EXPECT_EQ(CleanFilePhase(), deletesLinkItself ? 6 : 5);
+    EXPECT_EQ(CleanFilePhase(Junk), deletesLinkItself ? 6 : 5);
     for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
     EXPECT_EQ(testsupport::FileExists(linkedFile), !deletesLinkItself);
     EXPECT_TRUE(testsupport::FileExists(secret));
@@ -238,20 +240,20 @@ TEST_F(JunkTest, ListEntriesThatAreLinksOrDriveRootsAreNotWalked) {
     wchar_t shortPath[MAX_PATH] = {};
     ASSERT_NE(::GetShortPathNameW(tree.root.c_str(), shortPath, MAX_PATH), 0u);
     const std::wstring shortEntry = base::UpperAscii(shortPath);
-    FolderList.Add(tree.root + L"entry\\");
-    FolderList.Add(shortEntry);
+    Junk.FolderList.Add(tree.root + L"entry\\");
+    Junk.FolderList.Add(shortEntry);
 
-    ScanFilePhase();
-    EXPECT_EQ(FileList.Count(), static_cast<int>(tree.files.size()));
-    for (const auto& file : FileList) EXPECT_TRUE(base::StartsWith(file, shortEntry)) << Narrow(file);
-    EXPECT_EQ(CleanFilePhase(), static_cast<int>(tree.files.size()));
+    ScanFilePhase(Junk);
+    EXPECT_EQ(Junk.FileList.Count(), static_cast<int>(tree.files.size()));
+    for (const auto& file : Junk.FileList) EXPECT_TRUE(base::StartsWith(file, shortEntry)) << Narrow(file);
+    EXPECT_EQ(CleanFilePhase(Junk), static_cast<int>(tree.files.size()));
     for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
     for (const auto& file : mustSurvive) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
 
     // A drive's root is left out although it is no link; the scan alone shows it.
-    FileList.Clear();
-    ScanDir(L"C:\\");
-    EXPECT_EQ(FileList.Count(), 0);
+    Junk.FileList.Clear();
+    ScanDir(Junk, L"C:\\");
+    EXPECT_EQ(Junk.FileList.Count(), 0);
 }
 
 // The clean acts on what the scan saw where the scan saw it: a folder swapped for a link between
@@ -266,16 +268,16 @@ TEST_F(JunkTest, FoldersSwappedForLinksAfterTheScanLoseNothing) {
     dir.MakeFile(L"entry\\sub\\b.tmp", 10);
     const std::wstring sameLevel = dir.MakeFile(L"nested\\a.tmp", 10);
     dir.MakeFile(L"nested\\sub\\b.tmp", 10);
-    for (const wchar_t* folder : {L"kept\\", L"entry\\", L"nested\\"}) FolderList.Add(dir.Path() + folder);
-    ScanFilePhase();
-    ASSERT_EQ(FileList.Count(), 5);
+    for (const wchar_t* folder : {L"kept\\", L"entry\\", L"nested\\"}) Junk.FolderList.Add(dir.Path() + folder);
+    ScanFilePhase(Junk);
+    ASSERT_EQ(Junk.FileList.Count(), 5);
 
     // The whole entry of the list, and a subfolder of another one.
     const auto entrySwap = junktest::SwapForLink(dir.Path() + L"entry", outside.Path().substr(0, outside.Path().size() - 1));
     const auto subSwap = junktest::SwapForLink(dir.Path() + L"nested\\sub", outside.Path() + L"sub");
     if (!entrySwap || !subSwap) GTEST_SKIP() << "no symbolic links on this system";
 
-    EXPECT_EQ(CleanFilePhase(), 2);
+    EXPECT_EQ(CleanFilePhase(Junk), 2);
     EXPECT_FALSE(testsupport::FileExists(kept));
     EXPECT_FALSE(testsupport::FileExists(sameLevel));
     for (const auto& file : mustSurvive) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
@@ -287,8 +289,8 @@ TEST_F(JunkTest, FoldersSwappedForLinksAfterTheScanLoseNothing) {
 // Lines the scan did not walk are never deleted, whatever they name.
 TEST_F(JunkTest, OnlyFilesOfWalkedFoldersAreDeleted) {
     PlantedTree tree;
-    for (const auto& file : tree.files) FileList.Add(file);
-    EXPECT_EQ(CleanFilePhase(), 0);
+    for (const auto& file : tree.files) Junk.FileList.Add(file);
+    EXPECT_EQ(CleanFilePhase(Junk), 0);
     for (const auto& file : tree.files) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
 }
 
@@ -302,27 +304,27 @@ TEST_F(JunkTest, StopDuringTheScanAndTheClean) {
     }
     ScratchDir second;
     second.MakeFile(L"never.tmp", 10);
-    FolderList.Add(dir.Path());
-    FolderList.Add(second.Path());
+    Junk.FolderList.Add(dir.Path());
+    Junk.FolderList.Add(second.Path());
     const DWORD handlesBefore = [] { DWORD n = 0; ::GetProcessHandleCount(::GetCurrentProcess(), &n); return n; }();
 
-    StopWhen([] { return FileList.Count() >= 100; });
-    const std::wstring text = ScanFilePhase();
+    StopWhen([this] { return Junk.FileList.Count() >= 100; });
+    const std::wstring text = ScanFilePhase(Junk);
 
-    const int found = FileList.Count();
+    const int found = Junk.FileList.Count();
     EXPECT_GE(found, 100);
     EXPECT_LT(found, 100 + StepsPerMessageLoop) << "the walk stops at its next entry";
-    EXPECT_EQ(TotalSize, found);
+    EXPECT_EQ(Junk.TotalSize, found);
     EXPECT_TRUE(base::StartsWith(text, base::IntToStr(found) + L" files (")) << Narrow(text);
-    for (const auto& file : FileList) EXPECT_FALSE(base::StartsWith(file, second.Path())) << Narrow(file);
+    for (const auto& file : Junk.FileList) EXPECT_FALSE(base::StartsWith(file, second.Path())) << Narrow(file);
     DWORD handlesAfter = 0;
     ::GetProcessHandleCount(::GetCurrentProcess(), &handlesAfter);
     EXPECT_EQ(handlesAfter, handlesBefore) << "every search of the unwound walk is closed";
 
-    Busy = true;
-    const std::wstring tenth = FileList[9];
+    Junk.Busy = true;
+    const std::wstring tenth = Junk.FileList[9];
     StopWhen([&] { return !testsupport::FileExists(tenth); });
-    const int deleted = CleanFilePhase();
+    const int deleted = CleanFilePhase(Junk);
     EXPECT_GE(deleted, 10);
     EXPECT_LT(deleted, 10 + StepsPerMessageLoop);
     int gone = 0;
@@ -342,23 +344,23 @@ TEST(FileScan, MegabytesWithTwoDecimals) {
 }
 
 TEST_F(JunkTest, EmptyFolderListFindsNothing) {
-    EXPECT_EQ(ScanFilePhase(), L"0 files (0" + DecimalSeparator() + L"00 MB)");
-    EXPECT_EQ(CleanFilePhase(), 0);
+    EXPECT_EQ(ScanFilePhase(Junk), L"0 files (0" + DecimalSeparator() + L"00 MB)");
+    EXPECT_EQ(CleanFilePhase(Junk), 0);
 }
 
 // A Stop followed at once by a new Scan runs that scan inside a message-loop step of the clean;
 // the scan empties the list the clean is walking.
 TEST_F(JunkTest, CleanSurvivesANewScanInsideItsStep) {
     PlantedTree tree;
-    for (int i = 0; i < 200; ++i) FileList.Add(tree.root + L"gone" + std::to_wstring(i) + L".tmp");
-    for (const auto& file : tree.files) FileList.Add(file);
+    for (int i = 0; i < 200; ++i) Junk.FileList.Add(tree.root + L"gone" + std::to_wstring(i) + L".tmp");
+    for (const auto& file : tree.files) Junk.FileList.Add(file);
     int runs = 0;
     ui::App().OnProcessMessages = [&] {
         if (++runs < 2) return;
-        FileList.Clear();
-        FileList.Add(L"C:\\unrelated.tmp");
-        Busy = false;
+        Junk.FileList.Clear();
+        Junk.FileList.Add(L"C:\\unrelated.tmp");
+        Junk.Busy = false;
     };
-    EXPECT_EQ(CleanFilePhase(), 0);
+    EXPECT_EQ(CleanFilePhase(Junk), 0);
     for (const auto& file : tree.files) EXPECT_TRUE(testsupport::FileExists(file)) << Narrow(file);
 }

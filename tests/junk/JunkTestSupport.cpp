@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "junk/FileScan.h"
-#include "junk/JunkState.h"
 #include "shared/PathTests.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
@@ -13,26 +11,19 @@
 namespace junktest {
 
 void JunkTest::SetUp() {
-    Unit3::FolderList.Clear();
-    Unit3::ClearFindings();
-    Unit3::ScanDone = false;
-    Unit3::Busy = true;
-    Unit2a::GetSearchPaths(Unit3::Env);
-    Unit3::ShowScanFolder = nullptr;
-    Unit3::ResetMessageLoopStep();
+    Junk.Busy = true;
+    Unit2a::GetSearchPaths(Junk.Env);
     ui::App().OnProcessMessages = nullptr;
 }
 
 void JunkTest::TearDown() {
     stop_.reset();
     ui::App().OnProcessMessages = nullptr;
-    Unit3::ShowScanFolder = nullptr;
-    Unit3::Busy = false;
 }
 
 void JunkTest::StopWhen(std::function<bool()> stopWhen) {
     stop_.reset();
-    stop_.emplace(std::move(stopWhen), [] { Unit3::Busy = false; });
+    stop_.emplace(std::move(stopWhen), [this] { Junk.Busy = false; });
 }
 
 SoftwareKey::SoftwareKey(HKEY root) : root_(root) {

@@ -12,18 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include "junk/JunkState.h"
 #include "support/UiDriver.h"
 
 namespace junktest {
 
-// Empties the cleaner's lists and what the scan saw, zeroes the size, sets Busy, fills Env and
-// removes every hook.
+// A cleaner's state of its own with Busy set and Env filled, and no message-loop hook.
 class JunkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Clears Busy at the first message-loop run at which stopWhen() holds, as a confirmed Stop does.
     void StopWhen(std::function<bool()> stopWhen);
+
+    Unit3::JunkState Junk;
 
 private:
     std::optional<testsupport::StopWhen> stop_;

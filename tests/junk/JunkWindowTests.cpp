@@ -76,7 +76,7 @@ protected:
     // A temporary folder of the list that exists in the prefix (the Windows one, at least), where
     // the tests plant their files in scratch folders of their own.
     static std::wstring ListedTempFolder() {
-        for (const auto& folder : Unit3::FolderList)
+        for (const auto& folder : Form3->Junk.FolderList)
             if (base::EndsWith(base::UpperAscii(folder), L"\\TEMP\\") &&
                 ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
                 return folder;
@@ -88,7 +88,7 @@ protected:
     // the stop question.
     void StopWhen(std::function<bool()> condition, ui::Control& stop) {
         ui::App().OnProcessMessages = [this, condition, &stop] {
-            if (stopped_ || !Unit3::Busy || !condition()) return;
+            if (stopped_ || !Form3->Junk.Busy || !condition()) return;
             stopped_ = true;
             statusAtStop_ = Form3->InfoLabel->Caption();
             // The window in the middle of its work, to be looked at on request.
@@ -106,9 +106,9 @@ protected:
     void ScanKeepingOwnLines(const ScratchDir& dir, const junktest::SoftwareKey* key) {
         Form3->Show();
         ClickOn(*Form3->Button1.Caption);
-        KeepOnly(Unit3::FileList, dir.Path());
-        if (key) KeepOnly(Unit3::ValueList, ItemPrefix(*key));
-        else Unit3::ValueList.Clear();
+        KeepOnly(Form3->Junk.FileList, dir.Path());
+        if (key) KeepOnly(Form3->Junk.ValueList, ItemPrefix(*key));
+        else Form3->Junk.ValueList.Clear();
     }
 
     // Clicks the control and returns the text of the "Information" window it opens.
@@ -137,29 +137,29 @@ TEST_F(JunkWindow, StopInTheFilePhaseSkipsTheValuePhaseAndCleanTakesThePartialRe
     PlantMissingFileValue(key, L"Tool");
     Form3->Show();
 
-    StopWhen([&] { return CountStartingWith(Unit3::FileList, dir.Path()) > 0; }, *Form3->Button1.Caption);
+    StopWhen([&] { return CountStartingWith(Form3->Junk.FileList, dir.Path()) > 0; }, *Form3->Button1.Caption);
     ClickOn(*Form3->Button1.A);
 
     ASSERT_TRUE(stopped_);
     EXPECT_EQ(question_, StopQuestion);
     EXPECT_EQ(statusAtStop_, ui::MinimizePath(dir.Path(), Form3->InfoLabel->GetFont(), Form3->InfoLabel->Width()))
         << "the status line shows the folder being walked";
-    const int listed = CountStartingWith(Unit3::FileList, dir.Path());
+    const int listed = CountStartingWith(Form3->Junk.FileList, dir.Path());
     EXPECT_GT(listed, 0);
     EXPECT_LT(listed, planted) << "the walk ended at the stop";
-    EXPECT_TRUE(Unit3::ValueList.Empty()) << "the value phase never ran";
+    EXPECT_TRUE(Form3->Junk.ValueList.Empty()) << "the value phase never ran";
     EXPECT_EQ(Form3->Label2b->Caption(), L"0 items found");
-    EXPECT_EQ(Form3->Label1b->Caption(), Unit3::FilesFoundText(Unit3::FileList.Count(), Unit3::TotalSize));
+    EXPECT_EQ(Form3->Label1b->Caption(), Unit3::FilesFoundText(Form3->Junk.FileList.Count(), Form3->Junk.TotalSize));
     EXPECT_EQ(Form3->InfoLabel->Caption(), ClickClean);
-    EXPECT_EQ(Unit3::State(), WindowState::Scanned);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned);
     EXPECT_EQ(Form3->Button1.Caption->Caption(), L"Scan");
     EXPECT_EQ(Form3->Label1c->Caption(), L"Details");
     EXPECT_TRUE(Form3->Label1c->Enabled());
 
     // Clean takes the partial list: exactly the files listed go, the rest stay.
-    KeepOnly(Unit3::FileList, dir.Path());
+    KeepOnly(Form3->Junk.FileList, dir.Path());
     EXPECT_EQ(InformationOf(*Form3->Button2.A), base::IntToStr(listed) + L" items have been successfully cleaned!");
-    for (const auto& file : Unit3::FileList) EXPECT_FALSE(FileExists(file));
+    for (const auto& file : Form3->Junk.FileList) EXPECT_FALSE(FileExists(file));
     int left = 0;
     for (int i = 0; i < planted; ++i) left += FileExists(dir.Path() + L"f" + std::to_wstring(i) + L".tmp");
     EXPECT_EQ(left, planted - listed);
@@ -174,17 +174,17 @@ TEST_F(JunkWindow, StopDuringTheFirstRegistryWalkLeavesZeroItemsWhileDetailsList
     for (int i = 0; i < planted; ++i) PlantMissingFileValue(key, L"v" + std::to_wstring(i));
     Form3->Show();
 
-    StopWhen([&] { return CountStartingWith(Unit3::ValueList, ItemPrefix(key)) > 0; }, *Form3->Button1.A);
+    StopWhen([&] { return CountStartingWith(Form3->Junk.ValueList, ItemPrefix(key)) > 0; }, *Form3->Button1.A);
     ClickOn(*Form3->Button1.Caption);
 
     ASSERT_TRUE(stopped_);
-    const int found = CountStartingWith(Unit3::ValueList, ItemPrefix(key));
+    const int found = CountStartingWith(Form3->Junk.ValueList, ItemPrefix(key));
     EXPECT_GT(found, 0);
     EXPECT_LT(found, planted);
-    EXPECT_EQ(CountStartingWith(Unit3::ValueList, L"[HKLM]"), 0) << "the machine's walk never ran";
+    EXPECT_EQ(CountStartingWith(Form3->Junk.ValueList, L"[HKLM]"), 0) << "the machine's walk never ran";
     EXPECT_EQ(Form3->Label2b->Caption(), L"0 items found");
     EXPECT_EQ(Form3->InfoLabel->Caption(), ClickClean);
-    EXPECT_EQ(Unit3::State(), WindowState::Scanned);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned);
 
     base::StringList shown;
     WhenReady([] { return Unit2b::Form2b && Unit2b::Form2b->Visible(); },
@@ -193,7 +193,7 @@ TEST_F(JunkWindow, StopDuringTheFirstRegistryWalkLeavesZeroItemsWhileDetailsList
                   ClickOn(*Unit2b::Form2b->Button1.Caption);
               });
     ClickOn(*Form3->Label2c);
-    EXPECT_EQ(shown.Lines(), Unit3::ValueList.Lines());
+    EXPECT_EQ(shown.Lines(), Form3->Junk.ValueList.Lines());
     EXPECT_EQ(CountStartingWith(shown, ItemPrefix(key)), found);
 }
 
@@ -209,18 +209,18 @@ TEST_F(JunkWindow, ScanAndCleanOfFoundFilesAndValuesEndIdleWithTheHintAgain) {
     Form3->Show();
 
     ClickOn(*Form3->Button1.Caption);
-    EXPECT_EQ(Unit3::State(), WindowState::Scanned);
-    EXPECT_EQ(CountStartingWith(Unit3::FileList, dir.Path()), 3);
-    EXPECT_EQ(CountStartingWith(Unit3::ValueList, ItemPrefix(key)), 2);
-    EXPECT_EQ(Form3->Label1b->Caption(), Unit3::FilesFoundText(Unit3::FileList.Count(), Unit3::TotalSize));
-    EXPECT_EQ(Form3->Label2b->Caption(), base::IntToStr(Unit3::ValueList.Count()) + L" items found");
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned);
+    EXPECT_EQ(CountStartingWith(Form3->Junk.FileList, dir.Path()), 3);
+    EXPECT_EQ(CountStartingWith(Form3->Junk.ValueList, ItemPrefix(key)), 2);
+    EXPECT_EQ(Form3->Label1b->Caption(), Unit3::FilesFoundText(Form3->Junk.FileList.Count(), Form3->Junk.TotalSize));
+    EXPECT_EQ(Form3->Label2b->Caption(), base::IntToStr(Form3->Junk.ValueList.Count()) + L" items found");
     EXPECT_EQ(Form3->InfoLabel->Caption(), ClickClean);
     EXPECT_EQ(Form3->Label2c->Caption(), L"Details");
 
-    KeepOnly(Unit3::FileList, dir.Path());
-    KeepOnly(Unit3::ValueList, ItemPrefix(key));
+    KeepOnly(Form3->Junk.FileList, dir.Path());
+    KeepOnly(Form3->Junk.ValueList, ItemPrefix(key));
     EXPECT_EQ(InformationOf(*Form3->Button2.Caption), L"5 items have been successfully cleaned!");
-    for (const auto& file : Unit3::FileList) EXPECT_FALSE(FileExists(file));
+    for (const auto& file : Form3->Junk.FileList) EXPECT_FALSE(FileExists(file));
     EXPECT_NE(::GetFileAttributesW((dir.Path() + L"sub").c_str()), INVALID_FILE_ATTRIBUTES) << "folders stay";
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, key.Path(), L"First"));
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, key.Path(), L"Second"));
@@ -228,10 +228,10 @@ TEST_F(JunkWindow, ScanAndCleanOfFoundFilesAndValuesEndIdleWithTheHintAgain) {
     EXPECT_EQ(Form3->Label1b->Caption(), L"3 files cleaned");
     EXPECT_EQ(Form3->Label2b->Caption(), L"2 items cleaned");
     EXPECT_EQ(Form3->InfoLabel->Caption(), ClickScan);
-    EXPECT_EQ(Unit3::State(), WindowState::Idle);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Idle);
     EXPECT_EQ(Form3->Button2.Caption->Caption(), L"Clean");
     for (const auto* caption : {Form3->Button1.Caption, Form3->Button3.Caption}) EXPECT_EQ(caption->FontColor(), ui::clBlack);
-    EXPECT_EQ(Unit3::FileList.Count(), 3) << "the lists keep their lines";
+    EXPECT_EQ(Form3->Junk.FileList.Count(), 3) << "the lists keep their lines";
 
     // After a clean the links explain the rows again, and Clean needs a new scan.
     std::wstring title, text;
@@ -262,7 +262,7 @@ TEST_F(JunkWindow, LinkedAndSwappedFoldersLoseNothingAndTheCountsShowWhatWent) {
     if (!sharedTempLink.Made()) GTEST_SKIP() << "no symbolic links on this system";
     Form3->Free();
     Form3 = ui::MakeForm<Unit3::TForm3>();
-    ASSERT_GE(Unit3::FolderList.IndexOf(sharedTemp + L"\\"), 0);
+    ASSERT_GE(Form3->Junk.FolderList.IndexOf(sharedTemp + L"\\"), 0);
 
     ScratchDir dir(ListedTempFolder());
     const std::wstring direct = dir.MakeFile(L"a.tmp", 10);
@@ -270,11 +270,11 @@ TEST_F(JunkWindow, LinkedAndSwappedFoldersLoseNothingAndTheCountsShowWhatWent) {
     dir.MakeFile(L"sub\\b.tmp", 10);
     Form3->Show();
     ClickOn(*Form3->Button1.Caption);
-    EXPECT_EQ(CountStartingWith(Unit3::FileList, sharedTemp), 0);
-    EXPECT_EQ(CountStartingWith(Unit3::FileList, outside.Path()), 0);
-    KeepOnly(Unit3::FileList, dir.Path());
-    Unit3::ValueList.Clear();
-    ASSERT_EQ(Unit3::FileList.Count(), 3);
+    EXPECT_EQ(CountStartingWith(Form3->Junk.FileList, sharedTemp), 0);
+    EXPECT_EQ(CountStartingWith(Form3->Junk.FileList, outside.Path()), 0);
+    KeepOnly(Form3->Junk.FileList, dir.Path());
+    Form3->Junk.ValueList.Clear();
+    ASSERT_EQ(Form3->Junk.FileList.Count(), 3);
 
     const auto swapped = junktest::SwapForLink(dir.Path() + L"sub", target);
     ASSERT_TRUE(swapped);
@@ -294,8 +294,8 @@ TEST_F(JunkWindow, CleanWithEveryDeletionFailingStillEndsWithItsMessage) {
     junktest::SoftwareKey key;
     PlantMissingFileValue(key, L"Gone");
     ScanKeepingOwnLines(dir, &key);
-    ASSERT_EQ(Unit3::FileList.Count(), 3);
-    ASSERT_EQ(Unit3::ValueList.Count(), 1);
+    ASSERT_EQ(Form3->Junk.FileList.Count(), 3);
+    ASSERT_EQ(Form3->Junk.ValueList.Count(), 1);
 
     base::UniqueFile hold(::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(hold);
@@ -308,7 +308,7 @@ TEST_F(JunkWindow, CleanWithEveryDeletionFailingStillEndsWithItsMessage) {
     EXPECT_EQ(Form3->Label2b->Caption(), L"0 items cleaned");
     EXPECT_TRUE(FileExists(locked));
     EXPECT_TRUE(FileExists(readOnly));
-    EXPECT_EQ(Unit3::State(), WindowState::Idle);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Idle);
 }
 
 TEST_F(JunkWindow, CleanAndTheLinksAnswerByState) {
@@ -329,16 +329,16 @@ TEST_F(JunkWindow, CleanAndTheLinksAnswerByState) {
 
     // A scan that finds nothing: an empty folder, and no drive a value could begin with.
     ScratchDir empty;
-    Unit3::FolderList.Clear();
-    Unit3::FolderList.Add(empty.Path());
-    Unit3::Env.FixedDrives.clear();
+    Form3->Junk.FolderList.Clear();
+    Form3->Junk.FolderList.Add(empty.Path());
+    Form3->Junk.Env.FixedDrives.clear();
     ClickOn(*Form3->Button1.Caption);
-    EXPECT_EQ(Unit3::State(), WindowState::Scanned);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned);
     EXPECT_EQ(Form3->Label1b->Caption(), Unit3::FilesFoundText(0, 0));
     EXPECT_EQ(Form3->Label2b->Caption(), L"0 items found");
     EXPECT_EQ(Form3->InfoLabel->Caption(), L"No temporary files and values found in your system.");
     EXPECT_EQ(InformationOf(*Form3->Button2.Caption), L"No problems found in your system!");
-    EXPECT_EQ(Unit3::State(), WindowState::Scanned);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned);
     EXPECT_EQ(InformationOf(*Form3->Label1c), L"No files found.");
     EXPECT_EQ(InformationOf(*Form3->Label2c), L"No items found.");
 }
@@ -348,7 +348,7 @@ TEST_F(JunkWindow, CloseAndEscapeAreRefusedWhileBusyAndCleanDoesNothingDuringASc
     for (int i = 0; i < 200; ++i) dir.MakeFile(L"f" + std::to_wstring(i) + L".tmp");
     bool tried = false, openWhileBusy = false, noQuestionFromClean = false, openAfterScan = false;
     ui::App().OnProcessMessages = [&] {
-        if (tried || !Unit3::Busy || CountStartingWith(Unit3::FileList, dir.Path()) == 0) return;
+        if (tried || !Form3->Junk.Busy || CountStartingWith(Form3->Junk.FileList, dir.Path()) == 0) return;
         tried = true;
         PressKey(Form3->Handle(), VK_ESCAPE);
         ::SendMessageW(Form3->Handle(), WM_CLOSE, 0, 0);
@@ -360,7 +360,7 @@ TEST_F(JunkWindow, CloseAndEscapeAreRefusedWhileBusyAndCleanDoesNothingDuringASc
         ClickOn(*Form3->Button1.Caption);
     };
     WhenReady([] { return Form3->Visible(); }, [] { ClickOn(*Form3->Button1.Caption); });
-    WhenReady([] { return Unit3::State() == WindowState::Scanned; },
+    WhenReady([] { return Unit3::State(Form3->Junk) == WindowState::Scanned; },
               [&] {
                   // The refused closes do not come back once the scan has ended.
                   openAfterScan = Form3->Visible();
@@ -381,7 +381,7 @@ TEST_F(JunkWindow, TheGreyScanCaptionDuringACleanAsksTheStopQuestion) {
     junktest::SoftwareKey key;
     PlantMissingFileValue(key, L"Kept");
     ScanKeepingOwnLines(dir, &key);
-    ASSERT_EQ(Unit3::FileList.Count(), planted);
+    ASSERT_EQ(Form3->Junk.FileList.Count(), planted);
     const std::wstring valuesFound = Form3->Label2b->Caption();
 
     COLORREF scanColour = 0;
@@ -390,7 +390,7 @@ TEST_F(JunkWindow, TheGreyScanCaptionDuringACleanAsksTheStopQuestion) {
         [&] {
             scanColour = Form3->Button1.Caption->FontColor();
             scanCaption = Form3->Button1.Caption->Caption();
-            return !FileExists(Unit3::FileList[0]);
+            return !FileExists(Form3->Junk.FileList[0]);
         },
         *Form3->Button1.Caption);
     std::wstring message = InformationOf(*Form3->Button2.Caption);
@@ -400,13 +400,13 @@ TEST_F(JunkWindow, TheGreyScanCaptionDuringACleanAsksTheStopQuestion) {
     EXPECT_EQ(scanCaption, L"Scan");
     EXPECT_EQ(scanColour, ui::clGray);
     int deleted = 0;
-    for (const auto& file : Unit3::FileList) deleted += !FileExists(file);
+    for (const auto& file : Form3->Junk.FileList) deleted += !FileExists(file);
     EXPECT_GT(deleted, 0);
     EXPECT_LT(deleted, planted);
     EXPECT_EQ(message, base::IntToStr(deleted) + L" items have been successfully cleaned!");
     EXPECT_EQ(Form3->Label2b->Caption(), valuesFound) << "the value phase never ran";
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, key.Path(), L"Kept"));
-    EXPECT_EQ(Unit3::State(), WindowState::Idle);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Idle);
 }
 
 TEST_F(JunkWindow, AStoppedCleanStartsNothingNewWhileItUnwinds) {
@@ -414,17 +414,17 @@ TEST_F(JunkWindow, AStoppedCleanStartsNothingNewWhileItUnwinds) {
     const int planted = 300;
     for (int i = 0; i < planted; ++i) dir.MakeFile(L"f" + std::to_wstring(i) + L".tmp");
     ScanKeepingOwnLines(dir, nullptr);
-    ASSERT_EQ(Unit3::FileList.Count(), planted);
+    ASSERT_EQ(Form3->Junk.FileList.Count(), planted);
     const std::wstring scanned = Form3->Label1b->Caption();
 
     // "Stop" on the Clean button; then, while the stopped loops still let messages through, the
     // user clicks Scan and Clean again.
-    StopWhen([&] { return !FileExists(Unit3::FileList[0]); }, *Form3->Button2.Caption);
+    StopWhen([&] { return !FileExists(Form3->Junk.FileList[0]); }, *Form3->Button2.Caption);
     bool clickedWhileUnwinding = false;
     const auto stopHook = ui::App().OnProcessMessages;
     ui::App().OnProcessMessages = [&] {
         stopHook();
-        if (!stopped_ || Unit3::Busy || clickedWhileUnwinding) return;
+        if (!stopped_ || Form3->Junk.Busy || clickedWhileUnwinding) return;
         clickedWhileUnwinding = true;
         ClickOn(*Form3->Button1.Caption);
         ClickOn(*Form3->Button2.Caption);
@@ -447,12 +447,12 @@ TEST_F(JunkWindow, AStoppedCleanStartsNothingNewWhileItUnwinds) {
 
     ASSERT_TRUE(clickedWhileUnwinding);
     EXPECT_EQ(question_, StopQuestion);
-    EXPECT_EQ(Unit3::FileList.Count(), planted) << "no new scan ran";
+    EXPECT_EQ(Form3->Junk.FileList.Count(), planted) << "no new scan ran";
     int deleted = 0;
-    for (const auto& file : Unit3::FileList) deleted += !FileExists(file);
+    for (const auto& file : Form3->Junk.FileList) deleted += !FileExists(file);
     EXPECT_LT(deleted, planted);
     EXPECT_EQ(message, base::IntToStr(deleted) + L" items have been successfully cleaned!");
-    EXPECT_EQ(Unit3::State(), WindowState::Idle);
+    EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Idle);
 }
 
 TEST_F(JunkWindow, ButtonsTakeTheirHoverLookByState) {
@@ -473,10 +473,10 @@ TEST_F(JunkWindow, ButtonsTakeTheirHoverLookByState) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("busy " + std::to_string(c.busy) + ", scan done " + std::to_string(c.scanDone) + ", button " +
                          std::to_string(i + 1));
-            Unit3::Busy = false;
+            Form3->Junk.Busy = false;
             MouseMove(*Form3, 5, 290);
-            Unit3::Busy = c.busy;
-            Unit3::ScanDone = c.scanDone;
+            Form3->Junk.Busy = c.busy;
+            Form3->Junk.ScanDone = c.scanDone;
             MoveOnto(*buttons[i]->Caption);
             EXPECT_EQ(buttons[i]->Hovered(), c.hovers[i]);
             if (!c.hovers[i]) continue;
@@ -485,14 +485,14 @@ TEST_F(JunkWindow, ButtonsTakeTheirHoverLookByState) {
             EXPECT_EQ(buttons[i]->Hovered(), !c.backgroundResets[i]);
         }
     }
-    Unit3::Busy = false;
+    Form3->Junk.Busy = false;
 }
 
 TEST_F(JunkWindow, EveryOpeningBuildsItsFolderListAnew) {
-    const base::StringList first = Unit3::FolderList;
+    const base::StringList first = Form3->Junk.FolderList;
     ASSERT_FALSE(first.Empty());
     Form3->Free();
-    EXPECT_TRUE(Unit3::FolderList.Empty());
+    EXPECT_EQ(Form3, nullptr) << "the list went with its window";
     Form3 = ui::MakeForm<Unit3::TForm3>();
-    EXPECT_EQ(Unit3::FolderList.Lines(), first.Lines());
+    EXPECT_EQ(Form3->Junk.FolderList.Lines(), first.Lines());
 }

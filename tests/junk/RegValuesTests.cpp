@@ -19,9 +19,9 @@ namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-bool Reported(const std::wstring& item) { return ValueList.IndexOf(item) >= 0; }
+bool Reported(const JunkState& state, const std::wstring& item) { return state.ValueList.IndexOf(item) >= 0; }
 
-int IndexOf(const std::wstring& item) { return ValueList.IndexOf(item); }
+int IndexOf(const JunkState& state, const std::wstring& item) { return state.ValueList.IndexOf(item); }
 
 // A value the walk reports: a program file on drive C that exists nowhere.
 const wchar_t* const MissingProgram = L"C:\\ZtOld\\tool.exe";
@@ -30,7 +30,7 @@ class RegValuesTest : public JunkTest {
 protected:
     void SetUp() override {
         JunkTest::SetUp();
-        Env.FixedDrives = L"C";
+        Junk.Env.FixedDrives = L"C";
     }
     std::wstring Item(const std::wstring& relativeKey, const std::wstring& name) const {
         return L"[HKCU]" + key.WalkPath() + (relativeKey.empty() ? L"" : L"\\" + relativeKey) + L"=" + name;
@@ -52,7 +52,7 @@ TEST_F(RegValuesTest, EachTestOfTheValue) {
     const std::wstring searchFolder = dir.MakeDir(L"search");
     const std::wstring onlyInSearch = testsupport::UniqueName(L"inpath") + L".exe";
     dir.MakeFile(L"search\\" + onlyInSearch, 10);
-    Env.PathList.Add(searchFolder);
+    Junk.Env.PathList.Add(searchFolder);
 
     const struct {
         const wchar_t* name;
@@ -90,7 +90,7 @@ TEST_F(RegValuesTest, EachTestOfTheValue) {
         {L"two commas", REG_SZ, L"C:\\ZtOld\\a.dll,1,2", false},
         {L"existing file", REG_SZ, presentData, false},
         {L"no extension", REG_SZ, L"C:\\ZtOld\\folder", false},
-        {L"in the Windows folder", REG_SZ, Env.WinDir + L"ztold.dll", false},
+        {L"in the Windows folder", REG_SZ, Junk.Env.WinDir + L"ztold.dll", false},
         {L"existing program with arguments", REG_SZ, present + L" -arg", false},
         {L"file only in a search folder", REG_SZ, L"C:\\ZtOld\\" + onlyInSearch, false},
     };
@@ -106,10 +106,10 @@ TEST_F(RegValuesTest, EachTestOfTheValue) {
         }
     }
 
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
 
-    for (const auto& c : cases) EXPECT_EQ(Reported(Item(L"", c.name)), c.reported) << Narrow(c.name);
-    EXPECT_EQ(ValueList.Count(), static_cast<int>(std::count_if(std::begin(cases), std::end(cases),
+    for (const auto& c : cases) EXPECT_EQ(Reported(Junk, Item(L"", c.name)), c.reported) << Narrow(c.name);
+    EXPECT_EQ(Junk.ValueList.Count(), static_cast<int>(std::count_if(std::begin(cases), std::end(cases),
                                                                 [](const auto& c) { return c.reported; })));
 }
 
@@ -119,14 +119,14 @@ TEST_F(RegValuesTest, SkipWordsPassOverWholeSubtrees) {
         testsupport::WriteString(HKEY_CURRENT_USER, Sub(skipped), L"path", MissingProgram);
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L"path", MissingProgram);
 
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
-    EXPECT_EQ(ValueList.Lines(), (std::vector<std::wstring>{Item(L"Vendor\\App", L"path")}));
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
+    EXPECT_EQ(Junk.ValueList.Lines(), (std::vector<std::wstring>{Item(L"Vendor\\App", L"path")}));
 
-    ValueList.Clear();
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath() + L"\\Applications");
-    EXPECT_EQ(ValueList.Count(), 0) << "a skipped key passed directly";
-    ScanReg(HKEY_CURRENT_USER, key.Path() + L"\\Vendor\\App");
-    EXPECT_EQ(ValueList.Lines(), (std::vector<std::wstring>{Item(L"Vendor\\App", L"path")}))
+    Junk.ValueList.Clear();
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath() + L"\\Applications");
+    EXPECT_EQ(Junk.ValueList.Count(), 0) << "a skipped key passed directly";
+    ScanReg(Junk, HKEY_CURRENT_USER, key.Path() + L"\\Vendor\\App");
+    EXPECT_EQ(Junk.ValueList.Lines(), (std::vector<std::wstring>{Item(L"Vendor\\App", L"path")}))
         << "a key without its leading backslash gets one";
 }
 
@@ -136,10 +136,10 @@ TEST_F(RegValuesTest, EntriesThatCannotBeNamedExactlyAreNotReported) {
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Plain"), L"carriage\rreturn", MissingProgram);
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Plain"), L"name=with \"quotes\"", MissingProgram);
 
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
 
-    EXPECT_EQ(ValueList.Lines(), (std::vector<std::wstring>{Item(L"Plain", L"name=with \"quotes\"")}));
-    EXPECT_EQ(CleanValuePhase(), 1);
+    EXPECT_EQ(Junk.ValueList.Lines(), (std::vector<std::wstring>{Item(L"Plain", L"name=with \"quotes\"")}));
+    EXPECT_EQ(CleanValuePhase(Junk), 1);
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Plain"), L"name=with \"quotes\""));
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"A=B"), L"path"));
 }
@@ -149,17 +149,17 @@ TEST_F(RegValuesTest, DefaultValueIsReportedWithAnEmptyNameAndRemoved) {
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L"other", MissingProgram);
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L"kept", L"not a path");
 
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
-    ASSERT_EQ(ValueList.Count(), 2);
-    EXPECT_TRUE(Reported(Item(L"Vendor\\App", L"")));
-    EXPECT_TRUE(Reported(Item(L"Vendor\\App", L"other")));
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
+    ASSERT_EQ(Junk.ValueList.Count(), 2);
+    EXPECT_TRUE(Reported(Junk, Item(L"Vendor\\App", L"")));
+    EXPECT_TRUE(Reported(Junk, Item(L"Vendor\\App", L"other")));
 
-    EXPECT_EQ(CleanValuePhase(), 2);
+    EXPECT_EQ(CleanValuePhase(Junk), 2);
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L""));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L"other"));
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Vendor\\App"), L"kept"));
-    EXPECT_EQ(ValueList.Count(), 2) << "the clean leaves the list as it is";
-    EXPECT_EQ(CleanValuePhase(), 0) << "values already gone are not counted";
+    EXPECT_EQ(Junk.ValueList.Count(), 2) << "the clean leaves the list as it is";
+    EXPECT_EQ(CleanValuePhase(Junk), 0) << "values already gone are not counted";
 }
 
 // The clean removes only what the scan reported, and only while it still holds what the scan read
@@ -177,8 +177,8 @@ TEST_F(RegValuesTest, CleanTestsEachValueAgain) {
                    {L"gone", MissingProgram},
                    {L"not reported", L"kept as it is"}};
     for (const auto& value : planted) testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"App"), value.name, value.data);
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
-    ASSERT_EQ(ValueList.Count(), 5);
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
+    ASSERT_EQ(Junk.ValueList.Count(), 5);
 
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"App"), L"changed", L"C:\\ZtOld\\other.exe");
     dir.MakeFile(L"later.exe", 10);
@@ -186,11 +186,11 @@ TEST_F(RegValuesTest, CleanTestsEachValueAgain) {
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, Sub(L"App").c_str(), L"gone");
     // Items the scan never reported: a value and a whole key.
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Other"), L"v", MissingProgram);
-    ValueList.Add(Item(L"App", L"not reported"));
-    ValueList.Add(Item(L"Other", L"v"));
-    ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Other");
+    Junk.ValueList.Add(Item(L"App", L"not reported"));
+    Junk.ValueList.Add(Item(L"Other", L"v"));
+    Junk.ValueList.Add(L"[HKCU]" + key.WalkPath() + L"\\Other");
 
-    EXPECT_EQ(CleanValuePhase(), 1);
+    EXPECT_EQ(CleanValuePhase(Junk), 1);
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"App"), L"dead"));
     for (const wchar_t* name : {L"changed", L"file appeared", L"type changed", L"not reported"})
         EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"App"), name)) << Narrow(name);
@@ -202,34 +202,34 @@ TEST_F(RegValuesTest, StopKeepsWhatWasFound) {
         for (int v = 0; v < 50; ++v)
             testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"K" + std::to_wstring(k)), L"v" + std::to_wstring(v),
                                      MissingProgram);
-    StopWhen([] { return ValueList.Count() >= 20; });
+    StopWhen([this] { return Junk.ValueList.Count() >= 20; });
 
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
 
-    EXPECT_GE(ValueList.Count(), 20);
-    EXPECT_LT(ValueList.Count(), 20 + StepsPerMessageLoop) << "the walk stops at its next value";
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
-    EXPECT_LT(ValueList.Count(), 20 + StepsPerMessageLoop) << "a walk started after the stop does nothing";
+    EXPECT_GE(Junk.ValueList.Count(), 20);
+    EXPECT_LT(Junk.ValueList.Count(), 20 + StepsPerMessageLoop) << "the walk stops at its next value";
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
+    EXPECT_LT(Junk.ValueList.Count(), 20 + StepsPerMessageLoop) << "a walk started after the stop does nothing";
 
 
-    ValueList.Clear();
-    Busy = true;
+    Junk.ValueList.Clear();
+    Junk.Busy = true;
     ui::App().OnProcessMessages = nullptr;
-    ScanReg(HKEY_CURRENT_USER, key.WalkPath());
-    ASSERT_EQ(ValueList.Count(), 200);
-    const std::wstring tenth = ValueList[9];
+    ScanReg(Junk, HKEY_CURRENT_USER, key.WalkPath());
+    ASSERT_EQ(Junk.ValueList.Count(), 200);
+    const std::wstring tenth = Junk.ValueList[9];
     const size_t split = tenth.find(L'=');
     const std::wstring tenthKey = tenth.substr(7, split - 7), tenthName = tenth.substr(split + 1);
     StopWhen([&] { return !testsupport::ValueExists(HKEY_CURRENT_USER, tenthKey, tenthName); });
-    const int removed = CleanValuePhase();
+    const int removed = CleanValuePhase(Junk);
     EXPECT_GE(removed, 10);
     EXPECT_LT(removed, 10 + StepsPerMessageLoop) << "the clean stops at its next item";
     int remaining = 0;
-    for (const auto& item : ValueList) {
+    for (const auto& item : Junk.ValueList) {
         const size_t equals = item.find(L'=');
         remaining += testsupport::ValueExists(HKEY_CURRENT_USER, item.substr(7, equals - 7), item.substr(equals + 1));
     }
-    EXPECT_EQ(remaining, ValueList.Count() - removed);
+    EXPECT_EQ(remaining, Junk.ValueList.Count() - removed);
 }
 
 // The phase as the window runs it: the current user's keys first, then the machine's, whose 64-bit
@@ -248,34 +248,34 @@ TEST_F(RegValuesTest, ValuePhaseWalksTheUserThenTheMachine) {
     } cleanup{wow};
     ASSERT_TRUE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, wow + L"\\App", L"path32"));
 
-    EXPECT_TRUE(ScanValuePhase());
+    EXPECT_TRUE(ScanValuePhase(Junk));
 
-    const int user = IndexOf(Item(L"App", L"path"));
-    const int machine = IndexOf(L"[HKLM]\\" + machineKey.Path() + L"\\App=path");
-    const int machine32 = IndexOf(L"[HKLM]\\" + wow + L"\\App=path32");
+    const int user = IndexOf(Junk, Item(L"App", L"path"));
+    const int machine = IndexOf(Junk, L"[HKLM]\\" + machineKey.Path() + L"\\App=path");
+    const int machine32 = IndexOf(Junk, L"[HKLM]\\" + wow + L"\\App=path32");
     EXPECT_GE(user, 0);
     EXPECT_GT(machine, user);
     EXPECT_GT(machine32, user);
-    for (const auto& item : ValueList)
+    for (const auto& item : Junk.ValueList)
         EXPECT_FALSE(base::Contains(base::UpperAscii(item.substr(0, item.find(L'='))), L"MICROSOFT")) << Narrow(item);
 
     // A stop during the walk of the current user leaves the machine's keys unwalked.
-    ValueList.Clear();
-    StopWhen([] { return !ValueList.Empty(); });
-    EXPECT_FALSE(ScanValuePhase());
-    for (const auto& item : ValueList) EXPECT_TRUE(base::StartsWith(item, L"[HKCU]")) << Narrow(item);
+    Junk.ValueList.Clear();
+    StopWhen([this] { return !Junk.ValueList.Empty(); });
+    EXPECT_FALSE(ScanValuePhase(Junk));
+    for (const auto& item : Junk.ValueList) EXPECT_TRUE(base::StartsWith(item, L"[HKCU]")) << Narrow(item);
 }
 
 TEST_F(RegValuesTest, CleanSurvivesANewScanInsideItsStep) {
-    for (int i = 0; i < 200; ++i) ValueList.Add(Item(L"Gone", L"v" + std::to_wstring(i)));
+    for (int i = 0; i < 200; ++i) Junk.ValueList.Add(Item(L"Gone", L"v" + std::to_wstring(i)));
     testsupport::WriteString(HKEY_CURRENT_USER, Sub(L"Kept"), L"v", MissingProgram);
-    ValueList.Add(Item(L"Kept", L"v"));
+    Junk.ValueList.Add(Item(L"Kept", L"v"));
     int runs = 0;
     ui::App().OnProcessMessages = [&] {
         if (++runs < 2) return;
-        ValueList.Clear();
-        Busy = false;
+        Junk.ValueList.Clear();
+        Junk.Busy = false;
     };
-    EXPECT_EQ(CleanValuePhase(), 0);
+    EXPECT_EQ(CleanValuePhase(Junk), 0);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, Sub(L"Kept"), L"v"));
 }

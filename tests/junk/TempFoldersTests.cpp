@@ -278,14 +278,14 @@ TEST(TempFolders, NothingIsBuiltOnALookupThatFailed) {
 // The list as the window builds it, in the test prefix, with browser, messenger and program folders
 // planted where the system puts them.
 TEST_F(JunkTest, GetTempFoldersInThePrefix) {
-    TempFolderBases real = ReadTempFolderBases();
+    TempFolderBases real = ReadTempFolderBases(Junk.Env);
     ASSERT_FALSE(real.AppDataDir.empty());
     ASSERT_FALSE(real.LocalAppDataDir.empty());
-    Unit2a::GetSystemFolders(Env);
-    ASSERT_FALSE(Env.ProgFilesDir.empty());
+    Unit2a::GetSystemFolders(Junk.Env);
+    ASSERT_FALSE(Junk.Env.ProgFilesDir.empty());
     const std::vector<std::wstring> planted = {
         real.AppDataDir + L"Mozilla\\", real.LocalAppDataDir + L"Mozilla\\", real.LocalAppDataDir + L"Google\\",
-        real.AppDataDir + L"Skype\\",   Env.ProgFilesDir + L"Steam\\",       real.LocalAppDataDir + L"TechSmith\\"};
+        real.AppDataDir + L"Skype\\",   Junk.Env.ProgFilesDir + L"Steam\\",       real.LocalAppDataDir + L"TechSmith\\"};
     for (const auto& folder : planted) ASSERT_FALSE(Unit2a::DirectoryExists(folder)) << Narrow(folder) << " exists";
     struct Cleanup {
         const std::vector<std::wstring>& folders;
@@ -298,11 +298,11 @@ TEST_F(JunkTest, GetTempFoldersInThePrefix) {
     ::SHCreateDirectoryExW(nullptr, (chrome + L"Default").c_str(), nullptr);
     ::SHCreateDirectoryExW(nullptr, (chrome + L"Profile 1").c_str(), nullptr);
     WriteText(real.AppDataDir + L"Skype\\shared.xml", "<config>\r\n<Default>zt.user</Default>\r\n</config>\r\n");
-    ::SHCreateDirectoryExW(nullptr, (Env.ProgFilesDir + L"Steam").c_str(), nullptr);
+    ::SHCreateDirectoryExW(nullptr, (Junk.Env.ProgFilesDir + L"Steam").c_str(), nullptr);
     ::SHCreateDirectoryExW(nullptr, (real.LocalAppDataDir + L"TechSmith").c_str(), nullptr);
-    Env = Unit2a::SearchEnvironment{};
+    Junk.Env = Unit2a::SearchEnvironment{};
 
-    GetTempFolders();
+    GetTempFolders(Junk);
 
     std::vector<std::wstring> expected = {
         real.LocalAppDataDir + L"Mozilla\\Firefox\\Profiles\\zt.default\\Cache\\",
@@ -310,27 +310,27 @@ TEST_F(JunkTest, GetTempFoldersInThePrefix) {
     for (const auto& entry : ChromeEntries(chrome + L"Default\\")) expected.push_back(entry);
     for (const auto& entry : ChromeEntries(chrome + L"Profile 1\\")) expected.push_back(entry);
     expected.push_back(real.AppDataDir + L"Skype\\zt.user\\chatsync\\");
-    expected.push_back(Env.ProgFilesDir + L"Steam\\html5app\\htmlcache\\");
-    expected.push_back(Env.ProgFilesDir + L"Steam\\Dumps\\");
-    expected.push_back(Env.ProgFilesDir + L"Steam\\Logs\\");
+    expected.push_back(Junk.Env.ProgFilesDir + L"Steam\\html5app\\htmlcache\\");
+    expected.push_back(Junk.Env.ProgFilesDir + L"Steam\\Dumps\\");
+    expected.push_back(Junk.Env.ProgFilesDir + L"Steam\\Logs\\");
     expected.push_back(real.LocalAppDataDir + L"TechSmith\\SnagIt\\CrashDumps\\");
     expected.push_back(real.LocalAppDataDir + L"TechSmith\\SnagIt\\Thumbnails\\");
     std::vector<std::wstring> plantedEntries;
-    for (const auto& entry : FolderList)
+    for (const auto& entry : Junk.FolderList)
         for (const auto& folder : planted)
             if (base::StartsWith(entry, folder)) plantedEntries.push_back(entry);
     EXPECT_EQ(plantedEntries, expected);
 
-    ASSERT_GE(FolderList.Count(), 5);
-    EXPECT_EQ(FolderList[0], real.RecentDir);
-    EXPECT_EQ(FolderList[4], real.LocalAppDataDir + L"Microsoft\\Windows\\INetCache\\");
+    ASSERT_GE(Junk.FolderList.Count(), 5);
+    EXPECT_EQ(Junk.FolderList[0], real.RecentDir);
+    EXPECT_EQ(Junk.FolderList[4], real.LocalAppDataDir + L"Microsoft\\Windows\\INetCache\\");
     // Safe entries also exclude the Chrome file entries, which begin with "#".
-    for (const auto& entry : FolderList) EXPECT_TRUE(IsSafeFolderEntry(entry)) << Narrow(entry);
+    for (const auto& entry : Junk.FolderList) EXPECT_TRUE(IsSafeFolderEntry(entry)) << Narrow(entry);
 
     // The search environment: system folders, fixed drives and search folders.
-    EXPECT_TRUE(base::EndsWith(Env.WinDir, L"\\"));
-    EXPECT_FALSE(Env.SysDir.empty());
-    EXPECT_TRUE(base::Contains(Env.FixedDrives, L"C"));
-    EXPECT_GE(Env.PathList.IndexOf(Env.WinDir), 0);
-    EXPECT_GE(Env.PathList.IndexOf(Env.SysDir), 0);
+    EXPECT_TRUE(base::EndsWith(Junk.Env.WinDir, L"\\"));
+    EXPECT_FALSE(Junk.Env.SysDir.empty());
+    EXPECT_TRUE(base::Contains(Junk.Env.FixedDrives, L"C"));
+    EXPECT_GE(Junk.Env.PathList.IndexOf(Junk.Env.WinDir), 0);
+    EXPECT_GE(Junk.Env.PathList.IndexOf(Junk.Env.SysDir), 0);
 }

@@ -142,10 +142,8 @@ TEST(PathTests, DoubleBackslashes) {
 }
 
 TEST(PathTests, RedirectionIsLeftAloneOutsideWow64) {
-    SearchEnvironment env;
-    env.IsWow64 = false;
-    EXPECT_FALSE(DisableWow64Redirection(env, true));
-    EXPECT_FALSE(DisableWow64Redirection(env, false));
+    RedirectionOff off(false);
+    EXPECT_FALSE(off.Active());
 }
 
 TEST(PathTests, FileExistsInPathLooksForTheBareNameInTheSearchFolders) {

@@ -372,11 +372,10 @@ TEST_F(UndoWindowTest, TheWindowStandsOnTheDesktopCentreWithItsSkinAndDragStrip)
     EXPECT_EQ(form.Left(), work.left + (work.right - work.left - 399) / 2);
     EXPECT_EQ(form.Top(), work.top + (work.bottom - work.top - 461) / 2);
     EXPECT_EQ(PixelOf(form, 1, 1), RGB(112, 140, 144));
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    EXPECT_NE(::GetWindowRgn(form.Handle(), region), ERROR);
-    EXPECT_FALSE(::PtInRegion(region, 0, 0));
-    EXPECT_TRUE(::PtInRegion(region, 200, 230));
-    ::DeleteObject(region);
+    base::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    EXPECT_NE(::GetWindowRgn(form.Handle(), region.Get()), ERROR);
+    EXPECT_FALSE(::PtInRegion(region.Get(), 0, 0));
+    EXPECT_TRUE(::PtInRegion(region.Get(), 200, 230));
     auto hitTest = [&](int dy) {
         return ::SendMessageW(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(form.Left() + 200, form.Top() + dy));
     };

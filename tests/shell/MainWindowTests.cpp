@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/Text.h"
 #include "shared/RegUnit.h"
 #include "shared/Unit0.h"
@@ -144,11 +145,10 @@ TEST_F(MainWindow, CreationSetsFoldersMessagesAndTheFirstReading) {
 
     // The outline is cut from the background picture when the window shows.
     form->Show();
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    ASSERT_NE(::GetWindowRgn(form->Handle(), region), ERROR);
-    EXPECT_FALSE(::PtInRegion(region, 0, 0));
-    EXPECT_TRUE(::PtInRegion(region, 250, 200));
-    ::DeleteObject(region);
+    base::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(::GetWindowRgn(form->Handle(), region.Get()), ERROR);
+    EXPECT_FALSE(::PtInRegion(region.Get(), 0, 0));
+    EXPECT_TRUE(::PtInRegion(region.Get(), 250, 200));
     if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Handle.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
 #include "support/MessageWindows.h"
@@ -109,11 +110,10 @@ TEST_F(MessageWindows, TheWindowsStandOnTheDesktopCentreWithTheirSkin) {
     EXPECT_EQ(Form5a->Left(), work.left + (work.right - work.left - 300) / 2);
     EXPECT_EQ(Form5a->Top(), work.top + (work.bottom - work.top - 200) / 2);
     EXPECT_EQ(PixelOf(*Form5a, 1, 1), RGB(112, 140, 144)) << "the skin's key colour at pixel 1,1";
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    EXPECT_NE(::GetWindowRgn(Form5a->Handle(), region), ERROR) << "the outline is set";
-    EXPECT_FALSE(::PtInRegion(region, 0, 0));
-    EXPECT_TRUE(::PtInRegion(region, 150, 100));
-    ::DeleteObject(region);
+    base::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    EXPECT_NE(::GetWindowRgn(Form5a->Handle(), region.Get()), ERROR) << "the outline is set";
+    EXPECT_FALSE(::PtInRegion(region.Get(), 0, 0));
+    EXPECT_TRUE(::PtInRegion(region.Get(), 150, 100));
     if (::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0)) PumpFor(4000);
     Form5a->Hide();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Handle.h"
 #include "shared/Unit0.h"
 #include "support/TestSupport.h"
 
@@ -24,9 +25,8 @@ void Picture(ui::Bitmap& bitmap, int width, int height) {
 
 struct Region {
     explicit Region(HRGN h) : handle(h) {}
-    ~Region() { ::DeleteObject(handle); }
-    bool Has(int x, int y) const { return ::PtInRegion(handle, x, y) != 0; }
-    HRGN handle;
+    bool Has(int x, int y) const { return ::PtInRegion(handle.Get(), x, y) != 0; }
+    base::UniqueRegion handle;
 };
 
 }  // namespace
