@@ -53,11 +53,10 @@ WindowState State(const JunkState& state) {
 
 TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
     SetCaption(L"Clean your system");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::MainFormCenter;
     DefaultFont = MakeFont(L"Arial", 11, false, CaptionGrey);
 
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = AddLabel(*this, 32, 48, 161, 18, L"Clean your system", false);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
 
@@ -77,12 +76,12 @@ TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
     InfoLabel->SetFont(MakeFont(L"Arial", 12, true, CaptionGrey));
 
     const ui::Font buttonCaption = MakeFont(L"Verdana", 12, true);
-    Button1 = AddImageButton(*this, 30, 226, L"Scan", 46, 233, buttonCaption, [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
-    Button2 = AddImageButton(*this, 152, 226, L"Clean", 168, 233, buttonCaption, [this] { Button2Click(); },
-                             [this] { Button2MouseMove(); });
-    Button3 = AddImageButton(*this, 272, 226, L"Close", 306, 233, buttonCaption, [this] { Button3Click(); },
-                             [this] { Button3MouseMove(); });
+    Button1 = Skin.AddImageButton(30, 226, L"Scan", 46, 233, buttonCaption, [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
+    Button2 = Skin.AddImageButton(152, 226, L"Clean", 168, 233, buttonCaption, [this] { Button2Click(); },
+                                  [this] { Button2MouseMove(); });
+    Button3 = Skin.AddImageButton(272, 226, L"Close", 306, 233, buttonCaption, [this] { Button3Click(); },
+                                  [this] { Button3MouseMove(); });
     CentreCaption(Button1, 70, 14);
     CentreCaption(Button2, 70, 14);
 
@@ -95,7 +94,7 @@ TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
 }
 
 void TForm3::CreateForm() {
-    LoadSkin(*this, WndImage, L"Form4", {Button1, Button2, Button3});
+    Skin.Load(L"Form4");
     Junk.FolderList.Clear();
     Junk.Env.PathList.Clear();
     ClearFindings(Junk);
@@ -128,7 +127,7 @@ void TForm3::DestroyForm() {
     if (Form3 == this) Form3 = nullptr;
 }
 
-void TForm3::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm3::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
 void TForm3::WMNCHitTest(LRESULT& result, int screenY) { DragStrip(*this, result, screenY, 40); }
 
@@ -251,21 +250,15 @@ void TForm3::LabelClick(ui::Label* sender) {
 }
 
 void TForm3::Button1MouseMove() {
-    if (State(Junk) == WindowState::Cleaning || Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
+    if (State(Junk) != WindowState::Cleaning) Skin.Hover(Button1);
 }
 
 void TForm3::Button2MouseMove() {
-    if (State(Junk) == WindowState::Scanning || Button2.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button2);
+    if (State(Junk) != WindowState::Scanning) Skin.Hover(Button2);
 }
 
 void TForm3::Button3MouseMove() {
-    if (Junk.Busy || Button3.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button3);
+    if (!Junk.Busy) Skin.Hover(Button3);
 }
 
 void TForm3::WndImageMouseMove() {

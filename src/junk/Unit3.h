@@ -17,6 +17,8 @@ public:
     TForm3();
 
     JunkState Junk;  // the cleaner's state for this opening of the window
+    // The window answers the hit test itself (WMNCHitTest).
+    Unit0::SkinnedWindow Skin{*this, 0};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Label* Label1a = nullptr;  // row 1: caption, count, link

@@ -77,10 +77,9 @@ int RowItemCount(int row) {
 
 TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
     SetCaption(L" Fix registry problems");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     DefaultFont = MakeFont(L"Arial", 12, true, CaptionGrey);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(32, 64, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Fix registry problems");
@@ -108,25 +107,24 @@ TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
     InfoLabel->SetFont(MakeFont(L"Arial", 12, true, CaptionGrey));
     InfoLabel->SetCaption(PressScanText);
     const ui::Font buttonFont = MakeFont(L"Verdana", 12, true);
-    Button1 = AddImageButton(*this, 32, 362, L"Scan", 48, 369, buttonFont, [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
+    Button1 = Skin.AddImageButton(32, 362, L"Scan", 48, 369, buttonFont, [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
     Button1.Caption->SetAutoSize(false);
     Button1.Caption->SetBounds(48, 369, 70, 14);
     Button1.Caption->TextAlignment = ui::Alignment::Center;
-    Button2 = AddImageButton(*this, 152, 362, L"Fix", 192, 369, buttonFont, [this] { Button2Click(); },
-                             [this] { Button2MouseMove(); });
-    Button3 = AddImageButton(*this, 272, 362, L"Close", 306, 369, buttonFont, [this] { Button3Click(); },
-                             [this] { Button3MouseMove(); });
+    Button2 = Skin.AddImageButton(152, 362, L"Fix", 192, 369, buttonFont, [this] { Button2Click(); },
+                                  [this] { Button2MouseMove(); });
+    Button3 = Skin.AddImageButton(272, 362, L"Close", 306, 369, buttonFont, [this] { Button3Click(); },
+                                  [this] { Button3MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
     OnDestroy = [this] { DestroyForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
 void TForm2a::CreateForm() {
-    LoadSkin(*this, WndImage, L"Form2", {Button1, Button2, Button3});
+    Skin.Load(L"Form2");
     ProgramDir = base::ExtractFileDir(ui::App().ExeName());
     // Without a per-user folder the data folder stays the one the main window chose, rather than
     // a folder relative to whatever the current folder is.
@@ -296,24 +294,16 @@ void TForm2a::DetailsClick(int row) {
     }
 }
 
-void TForm2a::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm2a::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm2a::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm2a::Button1MouseMove() { Skin.Hover(Button1); }
 
 void TForm2a::Button2MouseMove() {
-    if (Busy || Button2.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button2);
+    if (!Busy) Skin.Hover(Button2);
 }
 
 void TForm2a::Button3MouseMove() {
-    if (Busy || Button3.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button3);
+    if (!Busy) Skin.Hover(Button3);
 }
 
 void TForm2a::WndImageMouseMove() {

@@ -31,6 +31,7 @@ class TForm2a : public ui::Form {
 public:
     TForm2a();
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     // Row N (1-based) is made of RowCaption[N-1] (its caption LabelNa), RowCountLabel[N-1] (its

@@ -13,11 +13,10 @@ TForm2d* Form2d = nullptr;
 TForm2d::TForm2d() : ui::Form(L"TForm2d", 399, 461) {
     Form2d = this;
     SetCaption(L"Details");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     DefaultFont = MakeFont(L"Arial", 11, true);
 
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(32, 56, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Undo manager");
@@ -45,25 +44,24 @@ TForm2d::TForm2d() : ui::Form(L"TForm2d", 399, 461) {
     Label3->OnClick = [this] { Label3Click(); };
 
     const ui::Font caption = MakeFont(L"Verdana", 12, true);
-    Button1 = AddImageButton(*this, 30, 364, L"Apply", 60, 371, caption, [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
-    Button2 = AddImageButton(*this, 152, 364, L"Delete", 180, 371, caption, [this] { Button2Click(); },
-                             [this] { Button2MouseMove(); });
-    Button3 = AddImageButton(*this, 272, 364, L"Close", 306, 371, caption, [this] { Button3Click(); },
-                             [this] { Button3MouseMove(); });
+    Button1 = Skin.AddImageButton(30, 364, L"Apply", 60, 371, caption, [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
+    Button2 = Skin.AddImageButton(152, 364, L"Delete", 180, 371, caption, [this] { Button2Click(); },
+                                  [this] { Button2MouseMove(); });
+    Button3 = Skin.AddImageButton(272, 364, L"Close", 306, 371, caption, [this] { Button3Click(); },
+                                  [this] { Button3MouseMove(); });
 
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
 TForm2d::~TForm2d() {
     if (Form2d == this) Form2d = nullptr;
 }
 
-void TForm2d::CreateForm() { LoadSkin(*this, WndImage, L"Form2", {Button1, Button2, Button3}); }
+void TForm2d::CreateForm() { Skin.Load(L"Form2"); }
 
 void TForm2d::ShowForm() {
     FileBox->Clear();
@@ -132,22 +130,12 @@ void TForm2d::Button2Click() {
 
 void TForm2d::Button3Click() { Close(); }
 
-void TForm2d::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm2d::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm2d::Button1MouseMove() { HoverOnly(Button1); }
-void TForm2d::Button2MouseMove() { HoverOnly(Button2); }
-void TForm2d::Button3MouseMove() { HoverOnly(Button3); }
+void TForm2d::Button1MouseMove() { Skin.Hover(Button1); }
+void TForm2d::Button2MouseMove() { Skin.Hover(Button2); }
+void TForm2d::Button3MouseMove() { Skin.Hover(Button3); }
 
-void TForm2d::HoverOnly(const ImageButton& button) {
-    if (button.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(button);
-}
-
-void TForm2d::WndImageMouseMove() {
-    ShowNormal(Button1);
-    ShowNormal(Button2);
-    ShowNormal(Button3);
-}
+void TForm2d::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 }  // namespace Unit2d

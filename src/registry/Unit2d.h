@@ -12,6 +12,7 @@ public:
     TForm2d();
     ~TForm2d() override;
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Label* Label1 = nullptr;
@@ -41,8 +42,6 @@ public:
 
 private:
     void DisableFileControls();
-    // The hover look of one button, the others back to normal.
-    void HoverOnly(const Unit0::ImageButton& button);
 };
 
 // The window while it is open.

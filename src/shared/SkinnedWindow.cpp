@@ -14,35 +14,6 @@ ui::Font MakeFont(const wchar_t* name, int size, bool bold, COLORREF color, bool
     return font;
 }
 
-ui::Image* AddWndImage(ui::Form& form, std::function<void()> onMouseMove) {
-    ui::Image* image = form.Add<ui::Image>(0, 0, form.ClientWidth(), form.ClientHeight());
-    image->OnMouseMove = [onMouseMove](int, int) {
-        if (onMouseMove) onMouseMove();
-    };
-    return image;
-}
-
-ImageButton AddImageButton(ui::Form& form, int left, int top, const std::wstring& caption, int labelLeft,
-                           int labelTop, const ui::Font& captionFont, std::function<void()> onClick,
-                           std::function<void()> onMouseMove, int width, int height) {
-    ImageButton button;
-    button.B = form.Add<ui::Image>(left, top, width, height);
-    button.A = form.Add<ui::Image>(left, top, width, height);
-    button.Caption = form.Add<ui::Label>(labelLeft, labelTop, 0, 0);
-    button.Caption->SetFont(captionFont);
-    button.Caption->SetCaption(caption);
-    button.B->Hide();
-    for (ui::Control* control : {static_cast<ui::Control*>(button.B), static_cast<ui::Control*>(button.A),
-                                 static_cast<ui::Control*>(button.Caption)}) {
-        control->SetCursor(ui::Cursor::HandPoint);
-        control->OnClick = onClick;
-        control->OnMouseMove = [onMouseMove](int, int) {
-            if (onMouseMove) onMouseMove();
-        };
-    }
-    return button;
-}
-
 void AddMessageTexts(ui::Form& form, const std::wstring& title, ui::Label*& infoLabel, ui::Label*& actionLabel) {
     infoLabel = form.Add<ui::Label>(30, 70, 240, 40);
     infoLabel->SetAutoSize(false);
@@ -53,19 +24,6 @@ void AddMessageTexts(ui::Form& form, const std::wstring& title, ui::Label*& info
     actionLabel = form.Add<ui::Label>(24, 40, 0, 0);
     actionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     actionLabel->SetCaption(title);
-}
-
-void LoadSkin(ui::Form& form, ui::Image* wndImage, const wchar_t* skinName, const std::vector<ImageButton>& buttons) {
-    wndImage->LoadPicture(skinName);
-    if (!buttons.empty()) {
-        buttons[0].A->LoadPicture(L"ButtonA");
-        buttons[0].B->LoadPicture(L"ButtonB");
-        for (size_t i = 1; i < buttons.size(); ++i) {
-            buttons[i].A->AssignPicture(buttons[0].A->Picture());
-            buttons[i].B->AssignPicture(buttons[0].B->Picture());
-        }
-    }
-    SetSkinRegion(form, wndImage->Picture());
 }
 
 void SetSkinRegion(ui::Form& form, const ui::Bitmap& picture) {
@@ -91,8 +49,71 @@ void DragStrip(const ui::Form& form, LRESULT& result, int screenY, int stripHeig
     if (form.Top() + stripHeight > static_cast<short>(screenY)) result = HTCAPTION;
 }
 
-void CloseOnEscape(ui::Form& form, WORD key) {
-    if (key == VK_ESCAPE) form.Close();
+SkinnedWindow::SkinnedWindow(ui::Form& form, int dragStripHeight) : form_(form) {
+    form.Color = SkinKeyColor;
+    if (dragStripHeight > 0)
+        form.OnNCHitTest = [&form, dragStripHeight](LRESULT& result, int, int y) {
+            DragStrip(form, result, y, dragStripHeight);
+        };
+}
+
+ui::Image* SkinnedWindow::AddWndImage(std::function<void()> onMouseMove) {
+    wndImageMouseMove_ = onMouseMove;
+    wndImage_ = form_.Add<ui::Image>(0, 0, form_.ClientWidth(), form_.ClientHeight());
+    wndImage_->OnMouseMove = [onMouseMove](int, int) {
+        if (onMouseMove) onMouseMove();
+    };
+    return wndImage_;
+}
+
+ImageButton SkinnedWindow::AddImageButton(int left, int top, const std::wstring& caption, int labelLeft,
+                                          int labelTop, const ui::Font& captionFont, std::function<void()> onClick,
+                                          std::function<void()> onMouseMove) {
+    constexpr int width = 100, height = 30;
+    ImageButton button;
+    button.B = form_.Add<ui::Image>(left, top, width, height);
+    button.A = form_.Add<ui::Image>(left, top, width, height);
+    button.Caption = form_.Add<ui::Label>(labelLeft, labelTop, 0, 0);
+    button.Caption->SetFont(captionFont);
+    button.Caption->SetCaption(caption);
+    button.B->Hide();
+    for (ui::Control* control : {static_cast<ui::Control*>(button.B), static_cast<ui::Control*>(button.A),
+                                 static_cast<ui::Control*>(button.Caption)}) {
+        control->SetCursor(ui::Cursor::HandPoint);
+        control->OnClick = onClick;
+        control->OnMouseMove = [onMouseMove](int, int) {
+            if (onMouseMove) onMouseMove();
+        };
+    }
+    buttons_.push_back(button);
+    return button;
+}
+
+void SkinnedWindow::Load(const wchar_t* skinName) {
+    wndImage_->LoadPicture(skinName);
+    if (!buttons_.empty()) {
+        buttons_[0].A->LoadPicture(L"ButtonA");
+        buttons_[0].B->LoadPicture(L"ButtonB");
+        for (size_t i = 1; i < buttons_.size(); ++i) {
+            buttons_[i].A->AssignPicture(buttons_[0].A->Picture());
+            buttons_[i].B->AssignPicture(buttons_[0].B->Picture());
+        }
+    }
+    SetSkinRegion(form_, wndImage_->Picture());
+}
+
+void SkinnedWindow::Hover(const ImageButton& button) {
+    if (button.Hovered()) return;
+    if (wndImageMouseMove_) wndImageMouseMove_();
+    ShowHover(button);
+}
+
+void SkinnedWindow::ShowAllNormal() {
+    for (const ImageButton& button : buttons_) ShowNormal(button);
+}
+
+void SkinnedWindow::CloseOnEscape(WORD key) {
+    if (key == VK_ESCAPE) form_.Close();
 }
 
 }  // namespace Unit0

@@ -19,10 +19,9 @@ std::function<void(HWND, const std::wstring&)> OpenDocument = [](HWND owner, con
 
 TForm2b::TForm2b() : ui::Form(L"TForm2b", 399, 461) {
     SetCaption(L"Details");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     DefaultFont = MakeFont(L"Arial", 11, true);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(24, 56, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Details");
@@ -34,16 +33,15 @@ TForm2b::TForm2b() : ui::Form(L"TForm2b", 399, 461) {
     Label1->SetCaption(L"View in notepad");
     Label1->SetCursor(ui::Cursor::HandPoint);
     Label1->OnClick = [this] { Label1Click(); };
-    Button1 = AddImageButton(*this, 270, 370, L"Close", 300, 377, MakeFont(L"Verdana", 12, true),
-                             [this] { Button1Click(); }, [this] { Button1MouseMove(); });
+    Button1 = Skin.AddImageButton(270, 370, L"Close", 300, 377, MakeFont(L"Verdana", 12, true),
+                                  [this] { Button1Click(); }, [this] { Button1MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
 void TForm2b::CreateForm() {
-    LoadSkin(*this, WndImage, L"Form2", {Button1});
+    Skin.Load(L"Form2");
     DetailsFile = DataDir + L"Details.txt";
 }
 
@@ -60,15 +58,11 @@ void TForm2b::Label1Click() {
 
 void TForm2b::Button1Click() { Close(); }
 
-void TForm2b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm2b::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm2b::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm2b::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm2b::WndImageMouseMove() { ShowNormal(Button1); }
+void TForm2b::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 void ShowDetailsWindow(const base::StringList& list, const std::wstring& emptyMessage) {
     Form2b = ui::MakeForm<TForm2b>();

@@ -18,6 +18,7 @@ class TForm2b : public ui::Form {
 public:
     TForm2b();
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Memo* InfoList = nullptr;

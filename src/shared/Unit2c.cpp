@@ -8,10 +8,9 @@ TForm2c* Form2c = nullptr;
 
 TForm2c::TForm2c() : ui::Form(L"TForm2c", 398, 300) {
     SetCaption(L"Hint");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     DefaultFont = MakeFont(L"Arial", 16, true, CaptionGrey);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(32, 40, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Hint");
@@ -21,26 +20,21 @@ TForm2c::TForm2c() : ui::Form(L"TForm2c", 398, 300) {
     InfoLabel->TextAlignment = ui::Alignment::Center;
     InfoLabel->Layout = ui::TextLayout::Center;
     InfoLabel->WordWrap = true;
-    Button1 = AddImageButton(*this, 150, 226, L"Ok", 190, 233, MakeFont(L"Verdana", 12, true),
-                             [this] { Button1Click(); }, [this] { Button1MouseMove(); });
+    Button1 = Skin.AddImageButton(150, 226, L"Ok", 190, 233, MakeFont(L"Verdana", 12, true),
+                                  [this] { Button1Click(); }, [this] { Button1MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
-void TForm2c::CreateForm() { LoadSkin(*this, WndImage, L"Form4", {Button1}); }
+void TForm2c::CreateForm() { Skin.Load(L"Form4"); }
 
 void TForm2c::Button1Click() { Close(); }
 
-void TForm2c::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm2c::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm2c::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm2c::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm2c::WndImageMouseMove() { ShowNormal(Button1); }
+void TForm2c::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 void ShowCategoryHint(const std::wstring& title, const std::wstring& text) {
     Form2c = ui::MakeForm<TForm2c>();

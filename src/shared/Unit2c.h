@@ -14,6 +14,7 @@ class TForm2c : public ui::Form {
 public:
     TForm2c();
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Label* InfoLabel = nullptr;

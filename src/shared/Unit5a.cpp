@@ -10,30 +10,24 @@ TForm5a* Form5a = nullptr;
 
 TForm5a::TForm5a() : ui::Form(L"TForm5a", 300, 200) {
     SetCaption(L"Information");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     AddMessageTexts(*this, L"Information", InfoLabel, ActionLabel);
-    Button1 = AddImageButton(*this, 102, 122, L"Ok", 144, 129, MakeFont(L"Verdana", 12, true), [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
+    Button1 = Skin.AddImageButton(102, 122, L"Ok", 144, 129, MakeFont(L"Verdana", 12, true), [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
-void TForm5a::CreateForm() { LoadSkin(*this, WndImage, L"Form5", {Button1}); }
+void TForm5a::CreateForm() { Skin.Load(L"Form5"); }
 
 void TForm5a::Button1Click() { Close(); }
 
-void TForm5a::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm5a::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm5a::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm5a::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm5a::WndImageMouseMove() { ShowNormal(Button1); }
+void TForm5a::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 void ShowInformation(const std::wstring& text) {
     if (!Form5a) Form5a = ui::MakeForm<TForm5a>();

@@ -12,6 +12,7 @@ class TForm5a : public ui::Form {
 public:
     TForm5a();
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* InfoLabel = nullptr;
     ui::Label* ActionLabel = nullptr;

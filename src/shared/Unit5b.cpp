@@ -10,22 +10,20 @@ TForm5b* Form5b = nullptr;
 
 TForm5b::TForm5b() : ui::Form(L"TForm5b", 300, 200) {
     SetCaption(L"Confirmation");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     AddMessageTexts(*this, L"Confirmation", InfoLabel, ActionLabel);
     const ui::Font caption = MakeFont(L"Verdana", 12, true);
-    Button1 = AddImageButton(*this, 40, 122, L"Yes", 76, 129, caption, [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
-    Button2 = AddImageButton(*this, 152, 122, L"No", 194, 129, caption, [this] { Button2Click(); },
-                             [this] { Button2MouseMove(); });
+    Button1 = Skin.AddImageButton(40, 122, L"Yes", 76, 129, caption, [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
+    Button2 = Skin.AddImageButton(152, 122, L"No", 194, 129, caption, [this] { Button2Click(); },
+                                  [this] { Button2MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
-void TForm5b::CreateForm() { LoadSkin(*this, WndImage, L"Form5", {Button1, Button2}); }
+void TForm5b::CreateForm() { Skin.Load(L"Form5"); }
 
 void TForm5b::ShowForm() { Answer = 2; }
 
@@ -36,24 +34,13 @@ void TForm5b::Button1Click() {
 
 void TForm5b::Button2Click() { Close(); }
 
-void TForm5b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm5b::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm5b::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm5b::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm5b::Button2MouseMove() {
-    if (Button2.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button2);
-}
+void TForm5b::Button2MouseMove() { Skin.Hover(Button2); }
 
-void TForm5b::WndImageMouseMove() {
-    ShowNormal(Button1);
-    ShowNormal(Button2);
-}
+void TForm5b::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 bool AskConfirmation(const std::wstring& question) {
     if (!Form5b) Form5b = ui::MakeForm<TForm5b>();

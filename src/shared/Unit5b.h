@@ -13,6 +13,7 @@ class TForm5b : public ui::Form {
 public:
     TForm5b();
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* InfoLabel = nullptr;
     ui::Label* ActionLabel = nullptr;

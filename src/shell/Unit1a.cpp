@@ -191,7 +191,6 @@ unsigned ProcessorCount() {
 
 TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     SetCaption(L"Zentrova");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::ScreenCenter;
     DefaultFont = MakeFont(L"Arial", 11, false);
     const ui::Font plain = DefaultFont;
@@ -199,7 +198,7 @@ TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     const ui::Font link = MakeFont(L"Arial", 11, true, ui::clBlue, true);
     const ui::Font caption = MakeFont(L"Verdana", 11, true);
 
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     WndImage->LoadPicture(L"MainBack");
     InfoLabel2a = AddLabel(*this, 64, 160, 300, 14, L"Accelerated program:", bold, false);
     InfoLabel2a->TextAlignment = ui::Alignment::Center;
@@ -399,23 +398,17 @@ void TForm1a::WndImageMouseMove() {
     }
 }
 
-void TForm1a::HoverMouseMove(const ImageButton& button) {
-    if (button.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(button);
-}
-
-void TForm1a::TopButton1MouseMove() { HoverMouseMove(TopButton1); }
-void TForm1a::TopButton2MouseMove() { HoverMouseMove(TopButton2); }
-void TForm1a::TopButton3MouseMove() { HoverMouseMove(TopButton3); }
-void TForm1a::Button1MouseMove() { HoverMouseMove(Button1); }
+void TForm1a::TopButton1MouseMove() { Skin.Hover(TopButton1); }
+void TForm1a::TopButton2MouseMove() { Skin.Hover(TopButton2); }
+void TForm1a::TopButton3MouseMove() { Skin.Hover(TopButton3); }
+void TForm1a::Button1MouseMove() { Skin.Hover(Button1); }
 
 void TForm1a::Button2MouseMove() {
-    if (!State.IsBusy) HoverMouseMove(Button2);
+    if (!State.IsBusy) Skin.Hover(Button2);
 }
 
 void TForm1a::CircleMouseMove() {
-    if (!State.IsBusy) HoverMouseMove(Circle);
+    if (!State.IsBusy) Skin.Hover(Circle);
 }
 
 // ---------------------------------------------------------------- meters and memory

@@ -98,6 +98,8 @@ public:
 
     MainState State;  // the window's working state, for as long as it exists
 
+    // The window answers the hit test itself (WMNCHitTest) and cuts its outline when shown.
+    Unit0::SkinnedWindow Skin{*this, 0};
     ui::Image* WndImage = nullptr;
     ui::Image* LogoImage = nullptr;
     Unit0::ImageButton TopButton1;  // "About"
@@ -165,8 +167,6 @@ public:
     base::UniqueIcon GetFileIcon(const std::wstring& path);
 
 private:
-    // Shows the hover look of a pair unless it shows it already, the others back to normal first.
-    void HoverMouseMove(const Unit0::ImageButton& button);
     void SetTrimCursors(ui::Cursor cursor);
 };
 

@@ -91,10 +91,9 @@ int RowAfterRebuild(const std::vector<std::wstring>& names, const std::wstring& 
 TForm1b::TForm1b() : ui::Form(L"TForm1b", 399, 461) {
     Form1b = this;
     SetCaption(L"Worked programs");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::MainFormCenter;
     DefaultFont = MakeFont(L"Arial", 11, false);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(28, 56, 0, 0);
     ActionLabel->SetFont(MakeFont(L"MS Sans Serif", 16, true, CaptionGrey));
     ActionLabel->SetCaption(L"Worked programs");
@@ -111,22 +110,21 @@ TForm1b::TForm1b() : ui::Form(L"TForm1b", 399, 461) {
     CheckBox1->Color = 0xCDEEFA;
     CheckBox1->TabOrder = 1;
     CheckBox1->OnClick = [this] { GetProcessList(); };
-    Button4 = AddImageButton(*this, 264, 368, L"Close", 295, 376, MakeFont(L"Verdana", 11, true, LinkColor),
-                             [this] { Button4Click(); }, [this] { Button4MouseMove(); });
+    Button4 = Skin.AddImageButton(264, 368, L"Close", 295, 376, MakeFont(L"Verdana", 11, true, LinkColor),
+                                  [this] { Button4Click(); }, [this] { Button4MouseMove(); });
     Timer.SetInterval(1000);
     Timer.OnTimer = [this] { GetProcessList(); };
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 56); };
 }
 
 TForm1b::~TForm1b() {
     if (Form1b == this) Form1b = nullptr;
 }
 
-void TForm1b::CreateForm() { LoadSkin(*this, WndImage, L"Form2", {Button4}); }
+void TForm1b::CreateForm() { Skin.Load(L"Form2"); }
 
 void TForm1b::ShowForm() {
     CheckBox1->SetChecked(false);
@@ -144,7 +142,7 @@ void TForm1b::CloseForm(ui::CloseAction& action) {
     Timer.SetEnabled(false);
 }
 
-void TForm1b::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm1b::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
 void TForm1b::GetProcessList() {
     ListBusy = true;
@@ -200,12 +198,8 @@ void TForm1b::Button3Click() {
 
 void TForm1b::Button4Click() { Close(); }
 
-void TForm1b::Button4MouseMove() {
-    if (Button4.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button4);
-}
+void TForm1b::Button4MouseMove() { Skin.Hover(Button4); }
 
-void TForm1b::WndImageMouseMove() { ShowNormal(Button4); }
+void TForm1b::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 }  // namespace Unit1b

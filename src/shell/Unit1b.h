@@ -33,6 +33,7 @@ public:
     TForm1b();
     ~TForm1b() override;
 
+    Unit0::SkinnedWindow Skin{*this, 56};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::StringGrid* InfoList = nullptr;

@@ -28,10 +28,9 @@ ui::CheckBox* AddOptionBox(TForm4& form, int top, const std::wstring& caption, i
 TForm4::TForm4() : ui::Form(L"TForm4", 300, 200) {
     Form4 = this;
     SetCaption(L"Options");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::DesktopCenter;
     DefaultFont = MakeFont(L"Arial", 13, true);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(24, 40, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Options");
@@ -39,21 +38,20 @@ TForm4::TForm4() : ui::Form(L"TForm4", 300, 200) {
     CheckBox2 = AddOptionBox(*this, 82, L" Run minimized (in system tray)", 1);
     CheckBox3 = AddOptionBox(*this, 100, L" Disable memory management", 2);
     const ui::Font caption = MakeFont(L"Verdana", 12, true);
-    Button1 = AddImageButton(*this, 40, 122, L"Save", 72, 129, caption, [this] { Button1Click(); },
-                             [this] { Button1MouseMove(); });
-    Button2 = AddImageButton(*this, 152, 122, L"Close", 184, 129, caption, [this] { Button2Click(); },
-                             [this] { Button2MouseMove(); });
+    Button1 = Skin.AddImageButton(40, 122, L"Save", 72, 129, caption, [this] { Button1Click(); },
+                                  [this] { Button1MouseMove(); });
+    Button2 = Skin.AddImageButton(152, 122, L"Close", 184, 129, caption, [this] { Button2Click(); },
+                                  [this] { Button2MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
 TForm4::~TForm4() {
     if (Form4 == this) Form4 = nullptr;
 }
 
-void TForm4::CreateForm() { LoadSkin(*this, WndImage, L"Form5", {Button1, Button2}); }
+void TForm4::CreateForm() { Skin.Load(L"Form5"); }
 
 void TForm4::ShowForm() {
     CheckBox1->SetChecked(RegValueExists(HKEY_CURRENT_USER, RunKey, AutostartValue));
@@ -86,23 +84,12 @@ void TForm4::Button1Click() {
 
 void TForm4::Button2Click() { Close(); }
 
-void TForm4::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm4::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm4::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm4::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm4::Button2MouseMove() {
-    if (Button2.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button2);
-}
+void TForm4::Button2MouseMove() { Skin.Hover(Button2); }
 
-void TForm4::WndImageMouseMove() {
-    ShowNormal(Button1);
-    ShowNormal(Button2);
-}
+void TForm4::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 }  // namespace Unit4

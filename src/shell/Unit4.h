@@ -12,6 +12,7 @@ public:
     TForm4();
     ~TForm4() override;
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::CheckBox* CheckBox1 = nullptr;  // the autostart value

@@ -39,10 +39,9 @@ ui::Label* AddLink(ui::Form& form, int left, int top, const std::wstring& addres
 TForm6a::TForm6a() : ui::Form(L"TForm6a", 398, 300) {
     Form6a = this;
     SetCaption(L"About");
-    Color = SkinKeyColor;
     Position = ui::FormPosition::MainFormCenter;
     DefaultFont = MakeFont(L"Arial", 11, false, CaptionGrey);
-    WndImage = AddWndImage(*this, [this] { WndImageMouseMove(); });
+    WndImage = Skin.AddWndImage([this] { WndImageMouseMove(); });
     ActionLabel = Add<ui::Label>(32, 40, 0, 0);
     ActionLabel->SetFont(MakeFont(L"Verdana", 16, true));
     ActionLabel->SetCaption(L"Zentrova");
@@ -54,11 +53,10 @@ TForm6a::TForm6a() : ui::Form(L"TForm6a", 398, 300) {
     SupportLabel1 = AddText(*this, 164, 172, L"Support:");
     SupportLabel2 =
         AddLink(*this, 212, 172, SupportMail, L"Send letter to support", [this] { SupportLabel2Click(); });
-    Button1 = AddImageButton(*this, 150, 222, L"Close", 182, 229, MakeFont(L"Verdana", 12, true),
-                             [this] { Button1Click(); }, [this] { Button1MouseMove(); });
+    Button1 = Skin.AddImageButton(150, 222, L"Close", 182, 229, MakeFont(L"Verdana", 12, true),
+                                  [this] { Button1Click(); }, [this] { Button1MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    OnNCHitTest = [this](LRESULT& result, int, int y) { DragStrip(*this, result, y, 40); };
 }
 
 TForm6a::~TForm6a() {
@@ -66,7 +64,7 @@ TForm6a::~TForm6a() {
 }
 
 void TForm6a::CreateForm() {
-    LoadSkin(*this, WndImage, L"Form4", {Button1});
+    Skin.Load(L"Form4");
     LogoImage->LoadPicture(L"AboutLogo");
 }
 
@@ -80,14 +78,10 @@ void TForm6a::SupportLabel2Click() {
 
 void TForm6a::Button1Click() { Close(); }
 
-void TForm6a::FormKeyDown(WORD& key) { CloseOnEscape(*this, key); }
+void TForm6a::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
-void TForm6a::Button1MouseMove() {
-    if (Button1.Hovered()) return;
-    WndImageMouseMove();
-    ShowHover(Button1);
-}
+void TForm6a::Button1MouseMove() { Skin.Hover(Button1); }
 
-void TForm6a::WndImageMouseMove() { ShowNormal(Button1); }
+void TForm6a::WndImageMouseMove() { Skin.ShowAllNormal(); }
 
 }  // namespace Unit6a

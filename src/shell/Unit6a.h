@@ -25,6 +25,7 @@ public:
     TForm6a();
     ~TForm6a() override;
 
+    Unit0::SkinnedWindow Skin{*this, 40};
     ui::Image* WndImage = nullptr;
     ui::Label* ActionLabel = nullptr;
     ui::Image* LogoImage = nullptr;

@@ -374,10 +374,8 @@ void Form::Paint(HDC dc, const RECT& area) const {
 
 void Form::PaintTo(Bitmap& target) const {
     target.Create(width_, height_, Color);
-    HDC dc = target.DC();
-    for (const auto& control : controls_) {
-        if (!control->Windowed() && control->Visible()) control->Paint(dc);
-    }
+    // The same painting as the screen gets, so what a picture shows is what the window shows.
+    if (HDC dc = target.DC()) Paint(dc, RECT{0, 0, width_, height_});
     ::GdiFlush();
 }
 

@@ -16,12 +16,14 @@ void JunkTest::SetUp() {
     ui::App().OnProcessMessages = nullptr;
 }
 
-void JunkTest::TearDown() { ui::App().OnProcessMessages = nullptr; }
+void JunkTest::TearDown() {
+    stop_.reset();
+    ui::App().OnProcessMessages = nullptr;
+}
 
 void JunkTest::StopWhen(std::function<bool()> stopWhen) {
-    ui::App().OnProcessMessages = [this, stopWhen] {
-        if (stopWhen()) Junk.Busy = false;
-    };
+    stop_.reset();
+    stop_.emplace(std::move(stopWhen), [this] { Junk.Busy = false; });
 }
 
 SoftwareKey::SoftwareKey(HKEY root) : root_(root) {

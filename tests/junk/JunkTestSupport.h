@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "junk/JunkState.h"
+#include "support/UiDriver.h"
 
 namespace junktest {
 
@@ -24,6 +26,9 @@ protected:
     void StopWhen(std::function<bool()> stopWhen);
 
     Unit3::JunkState Junk;
+
+private:
+    std::optional<testsupport::StopWhen> stop_;
 };
 
 // HKEY_CURRENT_USER\Software\<name> (or another root), the name holding no word the walk skips;

@@ -23,6 +23,7 @@
 #include "shared/Unit2c.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -38,9 +39,6 @@ namespace {
 const std::wstring StopQuestion = L"Are you sure you want to cancel scanning?";
 const std::wstring ClickScan = L"Please click \"Scan\" button.";
 const std::wstring ClickClean = L"To clean these items please click \"Clean\" button.";
-
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 int CountStartingWith(const base::StringList& list, const std::wstring& prefix) {
     return static_cast<int>(
@@ -65,8 +63,7 @@ std::wstring ItemPrefix(const junktest::SoftwareKey& key) { return L"[HKCU]\\" +
 class JunkWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
         Form3 = ui::MakeForm<Unit3::TForm3>();
     }
     void TearDown() override {

@@ -17,8 +17,7 @@
 #include "shared/Unit2b.h"
 #include "shared/Unit2c.h"
 #include "shared/Unit0.h"
-#include "shared/Unit5a.h"
-#include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -30,31 +29,13 @@ namespace {
 
 constexpr COLORREF Grey = 0x666666;
 
-bool InformationShown() { return Unit5a::Form5a && Unit5a::Form5a->Visible(); }
-bool ConfirmationShown() { return Unit5b::Form5b && Unit5b::Form5b->Visible(); }
 bool DetailsShown() { return Unit2b::Form2b && Unit2b::Form2b->Visible(); }
 bool HintShown() { return Unit2c::Form2c && Unit2c::Form2c->Visible(); }
-
-// Answers the next "Information" window with "Ok" and keeps its text.
-void AnswerInformation(std::wstring& text) {
-    WhenReady(InformationShown, [&text] {
-        text = Unit5a::Form5a->InfoLabel->Caption();
-        ClickOn(*Unit5a::Form5a->Button1.A);
-    });
-}
-
-void AnswerConfirmation(bool yes, std::wstring* question = nullptr) {
-    WhenReady(ConfirmationShown, [yes, question] {
-        if (question) *question = Unit5b::Form5b->InfoLabel->Caption();
-        ClickOn(yes ? *Unit5b::Form5b->Button1.A : *Unit5b::Form5b->Button2.A);
-    });
-}
 
 class CleanerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Unit5a::Form5a) Unit5a::Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Unit5b::Form5b) Unit5b::Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
         Busy = false;
         ScanDone = false;
         ZeroCounters();
@@ -209,7 +190,7 @@ TEST_F(CleanerWindow, StopAnsweredYesEndsTheScanAtTheNextCheck) {
     WhileBusy([&] {
         if (asked || W().RowCaption[stopRow - 1]->FontColor() != RunningRowColor) return;
         asked = true;
-        AnswerConfirmation(true, &question);
+        AnswerConfirmation(true, question);
         ClickOn(*W().Button1.Caption);
     });
     ClickOn(*W().Button1.A);
@@ -407,10 +388,9 @@ TEST_F(CleanerWindow, AFixRemovesTheFindingsAndResetsTheWindow) {
     });
     std::wstring result;
     bool statusShowedResult = false;
-    WhenReady(InformationShown, [&] {
-        result = Unit5a::Form5a->InfoLabel->Caption();
+    AnswerInformation([&](const std::wstring& text) {
+        result = text;
         statusShowedResult = W().InfoLabel->Caption() == result;
-        ClickOn(*Unit5a::Form5a->Button1.A);
     });
     ClickOn(*W().Button2.A);
     EXPECT_TRUE(sawFixing);
@@ -560,11 +540,10 @@ TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy
 
     const bool look = ::GetEnvironmentVariableW(L"ZENTROVA_LOOK", nullptr, 0) != 0;
     std::wstring result, statusLine;
-    WhenReady(InformationShown, [&] {
+    AnswerInformation([&](const std::wstring& text) {
         if (look) PumpFor(4000);
-        result = Unit5a::Form5a->InfoLabel->Caption();
+        result = text;
         statusLine = W().InfoLabel->Caption();
-        ClickOn(*Unit5a::Form5a->Button1.A);
     });
     ClickOn(*W().Button2.A);
     CreateEditorProcess = realStart;

@@ -9,7 +9,7 @@
 #include "shared/Unit2b.h"
 #include "shared/Unit2c.h"
 #include "shared/Unit0.h"
-#include "shared/Unit5a.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -21,7 +21,6 @@ namespace {
 
 bool DetailsShown() { return Form2b && Form2b->Visible(); }
 bool HintShown() { return Form2c && Form2c->Visible(); }
-bool InformationShown() { return Unit5a::Form5a && Unit5a::Form5a->Visible(); }
 
 base::StringList Lines(std::initializer_list<const wchar_t*> lines) {
     base::StringList list;
@@ -75,10 +74,9 @@ TEST_F(DetailsWindows, ListsEveryLineAndEscInTheListCloses) {
 TEST_F(DetailsWindows, AnEmptyListShowsTheCallersMessageInstead) {
     std::wstring message;
     bool detailsVisible = true;
-    WhenReady(InformationShown, [&] {
-        message = Unit5a::Form5a->InfoLabel->Caption();
+    AnswerInformation([&](const std::wstring& text) {
+        message = text;
         detailsVisible = DetailsShown();
-        ClickOn(*Unit5a::Form5a->Button1.A);
     });
     Unit2b::ShowDetailsWindow(base::StringList(), L"No items found in this section.");
     EXPECT_EQ(message, L"No items found in this section.");

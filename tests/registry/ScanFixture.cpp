@@ -1,8 +1,6 @@
 #include "ScanFixture.h"
 #include "ScanFixtures.h"
 
-#include <sddl.h>
-
 #include "registry/FoundItems.h"
 #include "shared/PathTests.h"
 #include "support/TestSupport.h"
@@ -11,22 +9,9 @@
 namespace scanfixture {
 
 using namespace Unit2a;
+using testsupport::SetKeyAccess;
 
 namespace {
-
-bool SetKeyAccess(HKEY root, const std::wstring& key, const wchar_t* sddl) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
-        return false;
-    HKEY handle = nullptr;
-    bool done = false;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &handle) == ERROR_SUCCESS) {
-        done = ::RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-        ::RegCloseKey(handle);
-    }
-    ::LocalFree(descriptor);
-    return done;
-}
 
 // Everyone may do everything; the locked form denies setting values and creating subkeys.
 const wchar_t* const OpenAccess = L"D:(A;;KA;;;WD)";

@@ -113,14 +113,8 @@ std::wstring Planted::File(const std::wstring& path) {
     return path;
 }
 
-StopWhen::StopWhen(std::function<bool()> condition) {
-    ui::App().OnProcessMessages = [this, condition] {
-        ++steps_;
-        if (Unit2a::Busy && condition()) Unit2a::Busy = false;
-    };
-}
-
-StopWhen::~StopWhen() { ui::App().OnProcessMessages = nullptr; }
+StopWhen::StopWhen(std::function<bool()> condition)
+    : testsupport::StopWhen([condition] { return Unit2a::Busy && condition(); }, [] { Unit2a::Busy = false; }) {}
 
 EnvironmentVariable::EnvironmentVariable(const std::wstring& name, const std::wstring& value) : name_(name) {
     wchar_t buffer[32768];

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/UiDriver.h"
+
 namespace scantest {
 
 // Lists emptied, the script's header in FixList, counters zeroed, Busy set, the search
@@ -63,14 +65,9 @@ private:
 
 // Clears Busy in the message-loop step in which condition first holds (a confirmed Stop), and
 // counts the steps taken while it lives.
-class StopWhen {
+class StopWhen : public testsupport::StopWhen {
 public:
     explicit StopWhen(std::function<bool()> condition);
-    ~StopWhen();
-    int Steps() const { return steps_; }
-
-private:
-    int steps_ = 0;
 };
 
 // Sets an environment variable of the process for as long as the object lives, then puts back

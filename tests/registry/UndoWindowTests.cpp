@@ -9,21 +9,16 @@
 #include "registry/Fix.h"
 #include "registry/UndoFiles.h"
 #include "registry/Unit2d.h"
-#include "shared/Unit5a.h"
-#include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/UiDriver.h"
 #include "FixTestSupport.h"
 
 using namespace testsupport;
 using Unit2d::Form2d;
 using Unit2d::UndoBusy;
-using Unit5a::Form5a;
-using Unit5b::Form5b;
 
 namespace {
 
-bool InformationShown() { return Form5a && Form5a->Visible(); }
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
 bool UndoManagerShown() { return Form2d && Form2d->Visible(); }
 
 struct ShellCall {
@@ -71,17 +66,13 @@ protected:
 
     // Answers the next question and notes it.
     void Answer(bool yes) {
-        WhenReady(ConfirmationShown, [this, yes] {
-            asked_.push_back(Form5b->InfoLabel->Caption());
-            ClickOn(yes ? *Form5b->Button1.Caption : *Form5b->Button2.Caption);
-        });
+        AnswerConfirmation(yes, [this](const std::wstring& question) { asked_.push_back(question); });
     }
     // Notes the next message with what the list held when it came, and closes it.
     void NoteMessage() {
-        WhenReady(InformationShown, [this] {
-            told_.push_back(Form5a->InfoLabel->Caption());
+        AnswerInformation([this](const std::wstring& text) {
+            told_.push_back(text);
             listedWhenTold_ = Form2d->FileBox->Items().Lines();
-            ClickOn(*Form5a->Button1.Caption);
         });
     }
 

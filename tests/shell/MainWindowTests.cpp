@@ -18,6 +18,7 @@
 #include "shell/Unit1a.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -28,9 +29,6 @@ using Unit5a::Form5a;
 using Unit5b::Form5b;
 
 namespace {
-
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 // A stand-in for the tool windows the hub opens.
 class ToolForm : public ui::Form {
@@ -57,8 +55,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::App().SetTitle(L"Zentrova");
-        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
         // Each test gets a new window, whose state is as at the program's start.
         form = ui::MakeForm<TForm1a>();
         Form1a = form;
@@ -238,7 +235,7 @@ TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     EXPECT_TRUE(form->Visible());
 
     // "Yes" closes, and the boosted program gets its class back.
-    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    AnswerConfirmation(true);
     PressKey(form->Handle(), VK_ESCAPE);
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
@@ -330,7 +327,7 @@ TEST_F(MainWindow, HelpWithoutItsFileSaysSoWhileTheMetersWait) {
 
     // Help in the middle of the manual trim leaves the trim's flag set.
     form->State.IsBusy = true;
-    WhenReady(InformationShown, [] { ClickOn(*Form5a->Button1.A); });
+    AnswerInformation();
     form->TopButton2Click();
     EXPECT_TRUE(form->State.IsBusy);
 }

@@ -3,6 +3,7 @@
 #include "base/Handle.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/UiDriver.h"
 
 using namespace testsupport;
@@ -10,9 +11,6 @@ using Unit5a::Form5a;
 using Unit5b::Form5b;
 
 namespace {
-
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 // The shown window of a nested message: one of the class other than the shared one.
 template <class T>
@@ -24,8 +22,7 @@ T* NestedWindow(const T* shared) {
 class MessageWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
     }
     void TearDown() override {
         EXPECT_TRUE(AllActionsRan());

@@ -6,6 +6,7 @@
 #include "shared/RegUnit.h"
 #include "shell/Unit4.h"
 #include "shared/Unit5a.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -20,8 +21,6 @@ using Unit4::TForm4;
 using Unit5a::Form5a;
 
 namespace {
-
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 // A value of the current user's registry as it was when the test started; put back at the end.
 class SavedValue {
@@ -189,10 +188,7 @@ TEST_F(OptionsWindow, ASaveThatCannotWriteSaysSoAndStaysOpen) {
     Open([&](TForm4& form) {
         form.CheckBox1->SetChecked(true);
         form.CheckBox2->SetChecked(true);
-        WhenReady(InformationShown, [&] {
-            told = Form5a->InfoLabel->Caption();
-            ClickOn(*Form5a->Button1.A);
-        });
+        AnswerInformation(told);
         ClickOn(*form.Button1.Caption);
         openAfterMessage = form.Visible() && form.ModalResult == ui::mrNone && form.CheckBox2->Checked();
         PressKey(form.Handle(), VK_ESCAPE);

@@ -10,6 +10,7 @@
 #include "shell/Unit1b.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "ui/Application.h"
@@ -20,9 +21,6 @@ using Unit5a::Form5a;
 using Unit5b::Form5b;
 
 namespace {
-
-bool ConfirmationShown() { return Form5b && Form5b->Visible(); }
-bool InformationShown() { return Form5a && Form5a->Visible(); }
 
 // Processes started from a copy of the sleeper program under one file name; those still running
 // at the end are ended.
@@ -76,8 +74,7 @@ bool Running(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_
 class RunningPrograms : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Form5a) Form5a = ui::MakeForm<Unit5a::TForm5a>();
-        if (!Form5b) Form5b = ui::MakeForm<Unit5b::TForm5b>();
+        MakeMessageWindows();
         form = ui::MakeForm<TForm1b>();
     }
     void TearDown() override {
@@ -181,16 +178,13 @@ TEST_F(RunningPrograms, OneCommandRaisesLowersAndEndsEveryProcessOfTheName) {
 
     std::wstring asked;
     Select(sleepers.Name());
-    WhenReady(ConfirmationShown, [&] {
-        asked = Form5b->InfoLabel->Caption();
-        ClickOn(*Form5b->Button2.A);
-    });
+    AnswerConfirmation(false, asked);
     ClickOn(*form->Button3Label);
     EXPECT_EQ(asked, L"Are you sure you want to unload this program?");
     EXPECT_TRUE(Running(first) && Running(second)) << "\"No\" ends nothing";
 
     Select(sleepers.Name());
-    WhenReady(ConfirmationShown, [] { ClickOn(*Form5b->Button1.A); });
+    AnswerConfirmation(true);
     ClickOn(*form->Button3Label);
     EXPECT_TRUE(EndedWithCode1(first));
     EXPECT_TRUE(EndedWithCode1(second));
@@ -244,10 +238,7 @@ TEST_F(RunningPrograms, UnloadRefusesSystemProgramsAndNeverEndsTheProgramItself)
 
     std::wstring told;
     Select(L"EXPLORER.EXE");
-    WhenReady(InformationShown, [&] {
-        told = Form5a->InfoLabel->Caption();
-        ClickOn(*Form5a->Button1.A);
-    });
+    AnswerInformation(told);
     WhenReady(ConfirmationShown, [&] {
         asked = true;
         ClickOn(*Form5b->Button1.A);

@@ -101,6 +101,15 @@ bool AllActionsRan() { return Actions().empty(); }
 
 void ClearActions() { Actions().clear(); }
 
+StopWhen::StopWhen(std::function<bool()> condition, std::function<void()> stop) {
+    ui::App().OnProcessMessages = [this, condition, stop] {
+        ++steps_;
+        if (condition()) stop();
+    };
+}
+
+StopWhen::~StopWhen() { ui::App().OnProcessMessages = nullptr; }
+
 bool FocusedUnlessDeactivated(const ui::WinControl& control) {
     HWND form = control.Parent() ? control.Parent()->Handle() : nullptr;
     return control.Focused() || ::GetForegroundWindow() != form;

@@ -41,6 +41,20 @@ bool AllActionsRan();
 // Drops the actions that did not run (call at the end of a test).
 void ClearActions();
 
+// Runs stop at every message-loop step at which the condition holds, as a confirmed Stop of the
+// work in hand does, and counts the steps taken while it lives; the hook goes with it.
+class StopWhen {
+public:
+    StopWhen(std::function<bool()> condition, std::function<void()> stop);
+    ~StopWhen();
+    StopWhen(const StopWhen&) = delete;
+    StopWhen& operator=(const StopWhen&) = delete;
+    int Steps() const { return steps_; }
+
+private:
+    int steps_ = 0;
+};
+
 // Whether the control has the keyboard focus. Other test programs share the display and may
 // take the activation at any moment; then the focus is not the form's to give, and this answers
 // true.
