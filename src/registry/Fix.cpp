@@ -162,7 +162,7 @@ void BackupValue(const std::wstring& root, const std::wstring& key, const std::w
     if (path.size() > 1 && path.back() == L'\\') path.pop_back();
     base::UniqueKey h(RegUnit::OpenKeyReadOnly(RootKeyFromName(root), path));
     if (!h) return;
-    UndoList.Add(L"[" + root + path + L"]");
+    UndoList.Add(KeyLine(root, path));
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
     if (RegUnit::QueryValue(h.Get(), name, type, data))
@@ -196,9 +196,7 @@ FixStatus BackupKey(const std::wstring& root, const std::wstring& key) {
 FixStatus CreateUndoFile(std::wstring& undoFile) {
     undoFile.clear();
     MakeSureOfDataDir();
-    UndoList.Clear();
-    UndoList.Add(ScriptHeader);
-    UndoList.Add(L"");
+    StartScript(UndoList);
     FixStatus status;
     for (int i = 0; i < FoundList.Count() && status.Fault == FixFault::None; ++i) {
         MessageLoopStep();
@@ -213,7 +211,7 @@ FixStatus CreateUndoFile(std::wstring& undoFile) {
     if (status.Fault == FixFault::None && !Busy) status.Fault = FixFault::Stopped;
     if (status.Fault == FixFault::None && UndoList.Count() > 2) {
         const std::wstring path = Unit0::DataDir + UndoFileName(LocalNow());
-        if (UndoList.SaveToFile(path, base::StringList::Encoding::Utf16)) {
+        if (SaveScript(UndoList, path)) {
             undoFile = path;
         } else {
             status = {FixFault::UndoFileNotSaved, ::GetLastError()};
@@ -252,7 +250,7 @@ namespace {
 FixStatus ImportFixScript() {
     const std::wstring fixFile = Unit0::DataDir + FixFileName;
     // Only the script saved now is ever imported, never a file left from before.
-    if (!FixList.SaveToFile(fixFile, base::StringList::Encoding::Utf16)) {
+    if (!SaveScript(FixList, fixFile)) {
         const FixStatus status{FixFault::FixFileNotSaved, ::GetLastError()};
         ::DeleteFileW(fixFile.c_str());
         return status;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/StringList.h"
+#include "registry/RegScript.h"
 #include "shared/PathTests.h"
 
 namespace Unit2a {
@@ -36,14 +37,11 @@ extern int TotalCount;            // the tally of CountRegValues during a scan; 
 void ZeroCounters();
 int SumOfCounters();
 
-// The script's first two lines.
-inline const wchar_t* const ScriptHeader = L"Windows Registry Editor Version 5.00";
 // Empties FixList and puts the header line and the empty line into it.
 void StartFixScript();
 
-// ---- Roots: "[HKLM]"/"HKEY_LOCAL_MACHINE", "[HKCU]"/"HKEY_CURRENT_USER", "[HKCR]"/"HKEY_CLASSES_ROOT".
+// ---- Roots of the items: "[HKLM]", "[HKCU]", "[HKCR]" (RootName gives the script's names).
 std::wstring RootTag(HKEY root);
-std::wstring RootName(HKEY root);
 
 // ---- Found items. The key path begins with a backslash ("\SOFTWARE\...").
 std::wstring KeyItem(HKEY root, const std::wstring& keyPath);
@@ -60,31 +58,6 @@ struct ParsedItem {
     std::wstring ValueName;      // the text after the first "="
 };
 ParsedItem ParseFoundItem(const std::wstring& item);
-
-// ---- Fix-script blocks (without the closing empty line, which AppendFinding adds).
-// The name as the registry editor reads it inside double quotes: backslashes doubled, then every
-// double quote preceded by a backslash.
-std::wstring EscapeScriptText(const std::wstring& text);
-// [-ROOT\key]
-std::vector<std::wstring> KeyDeletionBlock(HKEY root, const std::wstring& keyPath);
-// [ROOT\key] and "name"=-
-std::vector<std::wstring> ValueDeletionBlock(HKEY root, const std::wstring& keyPath, const std::wstring& valueName);
-// [ROOT\key] and @=-
-std::vector<std::wstring> DefaultValueDeletionBlock(HKEY root, const std::wstring& keyPath);
-
-// ---- Value lines: one value as the registry editor reads it back with its type and bytes
-// unchanged (the undo file writes them).
-// - REG_SZ: "name"="text", escaped, when its bytes are exactly a text without line breaks or NULs
-//   and one terminating NUL; otherwise hex(1): with the bytes as stored.
-// - REG_DWORD of four bytes: "name"=dword: and eight upper-case hexadecimal digits.
-// - REG_BINARY: "name"=hex: and the bytes (none for an empty value).
-// - every other type, and a REG_DWORD of another size: "name"=hex(N): with N the type in
-//   lower-case hexadecimal (hex(2) for REG_EXPAND_SZ, hex(7) REG_MULTI_SZ, hex(b) REG_QWORD,
-//   hex(0) REG_NONE) and the bytes as stored.
-// Bytes are two upper-case hexadecimal digits each, separated by ","; long data is wrapped as the
-// editor writes it: a line ends with "," and "\" once it reaches 77 characters, and the next
-// line begins with two blanks.
-std::vector<std::wstring> ScriptValueLines(const std::wstring& name, DWORD type, const std::vector<BYTE>& data);
 
 // ---- The report step.
 // Whether the entry can be named exactly in an item and a script: no "=" in the key path (an item

@@ -463,8 +463,7 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
     };
     std::vector<Expectation> expected;
     base::StringList script;
-    script.Add(ScriptHeader);
-    script.Add(L"");
+    StartScript(script);
     for (const auto& finding : findings) {
         const ParsedItem item = ParseFoundItem(finding.Item);
         ASSERT_TRUE(item.Valid) << finding.Item;
@@ -493,7 +492,7 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
         script.Add(L"");
     }
     const std::wstring file = dir_.Path() + L"mirror.reg";
-    ASSERT_TRUE(script.SaveToFile(file, base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(SaveScript(script, file));
     ASSERT_TRUE(StartRegistryEditor(Env.WinDir, Env.IsWow64, L"/s " + QuoteArgument(file)).Finished);
 
     auto underDeletedKey = [&](const std::wstring& key) {

@@ -550,12 +550,11 @@ TEST_F(FixTest, TheEditorStillWorksWhereTheRedirectionIsSwitchedAroundIt) {
     Env.IsWow64 = true;  // the redirection calls run; on a 64-bit process they change nothing
     MakeSureOfDataDir();
     base::StringList script;
-    script.Add(ScriptHeader);
-    script.Add(L"");
+    StartScript(script);
     script.Add(L"[HKEY_CURRENT_USER\\" + key.Path() + L"]");
     script.Add(L"\"Imported\"=\"yes\"");
     script.Add(L"");
-    ASSERT_TRUE(script.SaveToFile(DataDir + L"x.reg", base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(SaveScript(script, DataDir + L"x.reg"));
 
     EXPECT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + L"x.reg")).Finished);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"Imported"));
