@@ -2,7 +2,7 @@
 // classes root of the test prefix.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "registry/ComScans.h"
 #include "registry/FoundItems.h"
@@ -20,11 +20,8 @@ Finding ClassesKeyFinding(const std::wstring& keyPath) {
     return {L"[HKCR]" + keyPath, {L"[-HKEY_CLASSES_ROOT" + keyPath + L"]"}};
 }
 
-class ComScans : public ::testing::Test {
+class ComScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // Interface mark + suffix with the three references (an empty text plants no reference).
     void PlantInterface(const std::wstring& suffix, const std::wstring& typeLib, const std::wstring& proxy,
                         const std::wstring& proxy32) {

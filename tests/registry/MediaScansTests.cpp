@@ -2,7 +2,7 @@
 // test prefix and files planted in its folders.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
@@ -37,11 +37,8 @@ int ItemsEndingWith(const std::wstring& ending) {
     return count;
 }
 
-class MediaScans : public ::testing::Test {
+class MediaScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // The sound event mark + suffix with its ".Current" and ".Default" sounds; a null sound plants
     // no entry key.
     void PlantSoundEvent(const std::wstring& suffix, const wchar_t* current, const wchar_t* fallback) {

@@ -133,7 +133,7 @@ TEST_F(ProgramScans, CompatStoreReportsProgramsThatAreGoneOrOnNoFixedDrive) {
     ScanCompatStore();
     EXPECT_EQ(FindingsWith(u), (Findings{finding(share), finding(missing), finding(elsewhere)}));
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ProgramPathCount", 3}}));
-    EXPECT_EQ(FindingsWith(u)[1].second[1], L"\"C:\\\\" + u + L"_gone\\\\a.exe\"=-");
+    EXPECT_EQ(FindingsWith(u)[1].Block[1], L"\"C:\\\\" + u + L"_gone\\\\a.exe\"=-");
 
     // With no fixed drive at all even the program that exists is reported.
     ResetState();
@@ -188,7 +188,7 @@ TEST_F(ProgramScans, SharedDllsScriptDeletesExactlyTheFoundValues) {
     ScanSharedDlls();
     ASSERT_EQ(FindingsWith(u).size(), 3u);
     const std::wstring script = dir.Path() + L"fix.reg";
-    ASSERT_TRUE(FixList.SaveToFile(script, base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(SaveScript(FixList, script));
 
     // Imported as the fix imports: under WoW64 by the 64-bit editor, into the 64-bit view.
     ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(script)).Finished);
@@ -237,7 +237,7 @@ TEST_F(ProgramScans, StopPassesOverTheRemainingNames) {
 
     const Findings found = FindingsWith(u);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].first, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, gone + L"a.dll"));
+    EXPECT_EQ(found[0].Item, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, gone + L"a.dll"));
     EXPECT_EQ(steps, nameCount) << "every name still takes its message-loop step";
 }
 

@@ -1,5 +1,4 @@
 #include "ScanFixture.h"
-#include "ScanFixtures.h"
 
 #include <sddl.h>
 
@@ -42,10 +41,7 @@ std::map<std::string, int> Counters() {
             {"HelpSoundCount", HelpSoundCount},     {"FontSoundCount", FontSoundCount}};
 }
 
-void ScanFixture::ResetState() {
-    Env = SearchEnvironment();
-    scantest::ResetScanState();
-}
+void ScanFixture::ResetState() { scantest::ResetScanState(); }
 
 void ScanFixture::SetUp() {
     ResetState();
@@ -146,27 +142,7 @@ int ScanFixture::LastStepBeforeReport(const std::function<void()>& scan, const s
     return firstStepWith ? firstStepWith - 1 : steps;
 }
 
-Findings ScanFixture::FindingsWith(const std::wstring& marker) {
-    std::vector<std::vector<std::wstring>> blocks;
-    EXPECT_GE(FixList.Count(), 2);
-    EXPECT_EQ(FixList[0], ScriptHeader);
-    EXPECT_EQ(FixList[1], L"");
-    std::vector<std::wstring> block;
-    for (int i = 2; i < FixList.Count(); ++i) {
-        if (FixList[i].empty()) {
-            blocks.push_back(block);
-            block.clear();
-        } else {
-            block.push_back(FixList[i]);
-        }
-    }
-    EXPECT_TRUE(block.empty()) << "the script ends with a whole block";
-    EXPECT_EQ(static_cast<int>(blocks.size()), FoundList.Count()) << "one block for every item";
-    Findings found;
-    for (int i = 0; i < FoundList.Count() && i < static_cast<int>(blocks.size()); ++i)
-        if (FoundList[i].find(marker) != std::wstring::npos) found.emplace_back(FoundList[i], blocks[i]);
-    return found;
-}
+Findings ScanFixture::FindingsWith(const std::wstring& marker) { return scantest::FindingsWith(marker); }
 
 void ScanFixture::Exclude(const std::wstring& item) { ExclusionList.Add(item); }
 

@@ -1,4 +1,4 @@
-// A fixture for the tests of the registry cleaner's scan routines: it resets the cleaner's state,
+// The fixture of the tests of the registry cleaner's scan routines: it resets the cleaner's state,
 // plants registry entries under the routines' fixed keys and removes them afterwards, measures
 // what a routine adds to the counters against a run without the planted entries, reads back the
 // findings (item with its script block) that name the test's own entries, and runs a routine
@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ScanFixtures.h"
+
 namespace scanfixture {
 
 // An item with the lines of its script block (without the closing empty line).
-using Finding = std::pair<std::wstring, std::vector<std::wstring>>;
+using Finding = scantest::Finding;
 using Findings = std::vector<Finding>;
 // Counter name to its change, only the counters that changed.
 using CounterChanges = std::map<std::string, int>;

@@ -20,6 +20,7 @@ void ResetScanState() {
     Unit2a::TotalCount = 0;
     Unit2a::Busy = true;
     Unit2a::ScanDone = false;
+    Unit2a::Env = Unit2a::SearchEnvironment();
     Unit2a::GetSearchPaths(Unit2a::Env);
 }
 

@@ -12,7 +12,7 @@
 
 namespace scantest {
 
-// Lists emptied, the script's header in FixList, counters zeroed, Busy set, the search
+// Lists emptied, the script's header in FixList, counters zeroed, Busy set, a fresh search
 // environment read from the system.
 void ResetScanState();
 
@@ -23,7 +23,8 @@ struct Finding {
 };
 void PrintTo(const Finding& finding, std::ostream* os);
 
-// Every item of FoundList with its block of FixList, in order. Fails the test when FixList is not
+// The one reader of the fix script the tests use: every item of FoundList with its block of
+// FixList, in order. Fails the test when FixList is not
 // the header, the empty line and one block per item.
 std::vector<Finding> AllFindings();
 // The findings whose item contains marker.

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/Text.h"
 #include "registry/ClassScans.h"
 #include "registry/ComScans.h"
@@ -45,11 +45,8 @@ private:
     bool made_;
 };
 
-class SoundEntries : public ::testing::Test {
+class SoundEntries : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // Runs the scan and checks that nothing of the sound entry is reported and its dead twin is.
     void ExpectOnlyTheDeadTwinReported(const std::function<void()>& scan) {
         scan();

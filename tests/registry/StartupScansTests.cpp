@@ -2,7 +2,7 @@
 // against entries planted in the registry of the test prefix.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "registry/FoundItems.h"
 #include "registry/StartupScans.h"
@@ -39,11 +39,8 @@ Finding KeyFinding(const std::wstring& tag, const std::wstring& rootName, const 
     return {tag + keyPath, {L"[-" + rootName + keyPath + L"]"}};
 }
 
-class StartupScans : public ::testing::Test {
+class StartupScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     Planted planted;
     testsupport::ScratchDir files;
     const std::wstring mark = testsupport::UniqueName(L"ztrun");
