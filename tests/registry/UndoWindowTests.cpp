@@ -16,7 +16,6 @@
 
 using namespace testsupport;
 using Unit2d::Form2d;
-using Unit2d::UndoBusy;
 using Unit5a::Form5a;
 using Unit5b::Form5b;
 
@@ -35,7 +34,6 @@ class UndoWindowTest : public fixtest::CleanerFixture {
 protected:
     UndoWindowTest() {
         Unit2a::MakeSureOfDataDir();
-        UndoBusy = false;
         Unit2d::OpenFolderInShell = [this](HWND owner, const std::wstring& folder) {
             shellCalls_.push_back(ShellCall{owner, folder});
         };
@@ -49,10 +47,9 @@ protected:
     // An undo script of the given lines (after the header), as the fix writes them.
     std::vector<std::wstring> MakeScript(const std::wstring& name, const std::wstring& line) {
         base::StringList script;
-        script.Add(Unit2a::ScriptHeader);
-        script.Add(L"");
+        Unit2a::StartScript(script);
         script.Add(line);
-        EXPECT_TRUE(script.SaveToFile(DataDir + name, base::StringList::Encoding::Utf16));
+        EXPECT_TRUE(Unit2a::SaveScript(script, DataDir + name));
         return script.Lines();
     }
     void MakeFile(const std::wstring& name) { base::StringList().SaveToFile(DataDir + name); }
@@ -220,7 +217,7 @@ TEST_F(UndoWindowTest, CleanEmptiesTheDataFolderAfterTheQuestion) {
     EXPECT_EQ(told_, std::vector<std::wstring>{L"Undo folder has been successfully cleaned!"});
     EXPECT_TRUE(listedWhenTold_.empty());
     EXPECT_EQ(FileControlsEnabled(), All(false));
-    EXPECT_FALSE(UndoBusy);
+    EXPECT_FALSE(form.State.UndoBusy);
     EXPECT_TRUE(AllActionsRan());
 }
 
@@ -315,7 +312,7 @@ TEST_F(UndoWindowTest, WhileTheFolderIsListedTheWindowRefusesToCloseAndApplyAndD
     MakeScript(L"b.reg", L"; b");
     int busySteps = 0;
     ui::App().OnProcessMessages = [&] {
-        if (!UndoBusy || !Form2d) return;
+        if (!Form2d || !Form2d->State.UndoBusy) return;
         ++busySteps;
         // Answers in case Delete asks or Apply tells anything.
         Answer(false);
