@@ -4,35 +4,18 @@
 
 namespace Unit2a {
 
-bool Busy = false;
-bool ScanDone = false;
-base::StringList FoundList;
-base::StringList FixList;
-base::StringList ExclusionList;
-SearchEnvironment Env;
-
-int ProgramPathCount = 0;
-int SharedDllCount = 0;
-int ExtensionCount = 0;
-int RegProgramCount = 0;
-int ComCount = 0;
-int StartupCount = 0;
-int UninstallCount = 0;
-int InstallerFolderCount = 0;
-int HelpSoundCount = 0;
-int FontSoundCount = 0;
-int TotalCount = 0;
-
-void ZeroCounters() {
-    ProgramPathCount = SharedDllCount = ExtensionCount = RegProgramCount = ComCount = 0;
-    StartupCount = UninstallCount = InstallerFolderCount = HelpSoundCount = FontSoundCount = 0;
+void ZeroCounters(CleanerState& state) {
+    state.ProgramPathCount = state.SharedDllCount = state.ExtensionCount = state.RegProgramCount = state.ComCount = 0;
+    state.StartupCount = state.UninstallCount = state.InstallerFolderCount = state.HelpSoundCount =
+        state.FontSoundCount = 0;
 }
 
-void StartFixScript() { StartScript(FixList); }
+void StartFixScript(CleanerState& state) { StartScript(state.FixList); }
 
-int SumOfCounters() {
-    return ProgramPathCount + SharedDllCount + ExtensionCount + RegProgramCount + ComCount + StartupCount +
-           UninstallCount + InstallerFolderCount + HelpSoundCount + FontSoundCount;
+int SumOfCounters(const CleanerState& state) {
+    return state.ProgramPathCount + state.SharedDllCount + state.ExtensionCount + state.RegProgramCount +
+           state.ComCount + state.StartupCount + state.UninstallCount + state.InstallerFolderCount +
+           state.HelpSoundCount + state.FontSoundCount;
 }
 
 std::wstring RootTag(HKEY root) {
@@ -75,13 +58,14 @@ bool IsReportable(const std::wstring& keyPath, const std::wstring& valueName) {
     return keyPath.find(L'=') == std::wstring::npos && !breaksLine(keyPath) && !breaksLine(valueName);
 }
 
-bool IsExcluded(const std::wstring& item) { return ExclusionList.IndexOf(item) >= 0; }
+bool IsExcluded(const CleanerState& state, const std::wstring& item) { return state.ExclusionList.IndexOf(item) >= 0; }
 
-void AppendFinding(int& counter, const std::wstring& item, const std::vector<std::wstring>& block) {
+void AppendFinding(CleanerState& state, int& counter, const std::wstring& item,
+                   const std::vector<std::wstring>& block) {
     ++counter;
-    FoundList.Add(item);
-    for (const auto& line : block) FixList.Add(line);
-    FixList.Add(L"");
+    state.FoundList.Add(item);
+    for (const auto& line : block) state.FixList.Add(line);
+    state.FixList.Add(L"");
 }
 
 void MessageLoopStep() { ui::App().ProcessMessages(); }

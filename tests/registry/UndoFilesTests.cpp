@@ -17,7 +17,7 @@ namespace {
 
 class UndoFilesTest : public fixtest::CleanerFixture {
 protected:
-    UndoFilesTest() { Unit2a::MakeSureOfDataDir(); }
+    UndoFilesTest() { Unit2a::MakeSureOfDataDir(state); }
 
     std::wstring Make(const std::wstring& name) {
         std::wstring path = DataDir + name;
@@ -94,10 +94,10 @@ TEST_F(UndoFilesTest, ApplyHandsTheFileToTheRegistryEditor) {
 TEST_F(UndoFilesTest, ApplyTellsWhyTheRegistryEditorDidNotStart) {
     Make(L"a.reg");
     const Unit2a::EditorProcessStart realStart = Unit2a::CreateEditorProcess;
-    Unit2a::CreateEditorProcess = [](const wchar_t*, wchar_t* commandLine, DWORD flags,
-                                     STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    Unit2a::CreateEditorProcess = [this](const wchar_t*, wchar_t* commandLine, DWORD flags, STARTUPINFOW& startup,
+                                         PROCESS_INFORMATION& info) {
         // The system's own answer for a program file that is not there.
-        const std::wstring missing = Unit2a::Env.WinDir + L"no such folder\\regedit.exe";
+        const std::wstring missing = state.Env.WinDir + L"no such folder\\regedit.exe";
         return ::CreateProcessW(missing.c_str(), commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                                 &startup, &info);
     };

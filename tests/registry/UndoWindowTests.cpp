@@ -33,7 +33,7 @@ struct ShellCall {
 class UndoWindowTest : public fixtest::CleanerFixture {
 protected:
     UndoWindowTest() {
-        Unit2a::MakeSureOfDataDir();
+        Unit2a::MakeSureOfDataDir(state);
         Unit2d::OpenFolderInShell = [this](HWND owner, const std::wstring& folder) {
             shellCalls_.push_back(ShellCall{owner, folder});
         };
