@@ -209,13 +209,13 @@ double Milliseconds(Work work) {
 
 long long loopSteps = 0;
 
-void ResetState() {
-    Unit2a::FoundList.Clear();
-    Unit2a::StartFixScript();
-    Unit2a::ExclusionList.Clear();
-    Unit2a::ZeroCounters();
-    Unit2a::TotalCount = 0;
-    Unit2a::Busy = true;
+void ResetState(Unit2a::CleanerState& state) {
+    state.FoundList.Clear();
+    Unit2a::StartFixScript(state);
+    state.ExclusionList.Clear();
+    Unit2a::ZeroCounters(state);
+    state.TotalCount = 0;
+    state.Busy = true;
     loopSteps = 0;
 }
 
@@ -233,7 +233,8 @@ int main() {
     Unit2a::Form2a = ui::MakeForm<Unit2a::TForm2a>();
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    Unit0::DataDir = std::wstring(temp) + L"ztbench_data\\";  // no exclusions file there
+    Unit2a::CleanerState& state = Unit2a::Form2a->State;
+    state.DataDir = std::wstring(temp) + L"ztbench_data\\";  // no exclusions file there
     ui::App().OnProcessMessages = [] { ++loopSteps; };
 
     // Alternating rounds, so both meet the same state of the caches; the best of each counts.
@@ -247,7 +248,7 @@ int main() {
         scanSteps = loopSteps;
     }
     std::printf("names listed by the bare enumeration: %lld\n", bareNames);
-    std::printf("items found by the scan: %d (%d class identifiers with a dead server planted)\n", Unit2a::TotalCount,
+    std::printf("items found by the scan: %d (%d class identifiers with a dead server planted)\n", state.TotalCount,
                 ClassIds / 4);
     std::printf("message-loop steps in one scan: %lld\n", scanSteps);
     std::printf("bare enumeration:   %9.1f ms\n", bare);
@@ -256,7 +257,7 @@ int main() {
     // Where the scan's time goes: each routine alone, and the steps alone.
     struct Routine {
         const char* Name;
-        std::function<void()> Run;
+        std::function<void(Unit2a::CleanerState&)> Run;
     };
     const std::wstring uninstall = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     const Routine routines[] = {
@@ -269,14 +270,16 @@ int main() {
         {"ScanInterfaces", Unit2a::ScanInterfaces},
         {"ScanTypeLibs", Unit2a::ScanTypeLibs},
         {"ScanApplications", Unit2a::ScanApplications},
-        {"ScanRun (both roots)", [] {
-             Unit2a::ScanRun(HKEY_CURRENT_USER);
-             Unit2a::ScanRun(HKEY_LOCAL_MACHINE);
+        {"ScanRun (both roots)",
+         [](Unit2a::CleanerState& s) {
+             Unit2a::ScanRun(s, HKEY_CURRENT_USER);
+             Unit2a::ScanRun(s, HKEY_LOCAL_MACHINE);
          }},
         {"ScanStartupReg", Unit2a::ScanStartupReg},
-        {"ScanUninstall (both roots)", [&uninstall] {
-             Unit2a::ScanUninstall(HKEY_LOCAL_MACHINE, uninstall);
-             Unit2a::ScanUninstall(HKEY_CURRENT_USER, uninstall);
+        {"ScanUninstall (both roots)",
+         [&uninstall](Unit2a::CleanerState& s) {
+             Unit2a::ScanUninstall(s, HKEY_LOCAL_MACHINE, uninstall);
+             Unit2a::ScanUninstall(s, HKEY_CURRENT_USER, uninstall);
          }},
         {"ScanInstallerFolders", Unit2a::ScanInstallerFolders},
         {"ScanHtmlHelp", Unit2a::ScanHtmlHelp},
@@ -286,10 +289,10 @@ int main() {
     std::printf("each routine alone (steps, items, ms):\n");
     double sum = 0;
     for (const auto& routine : routines) {
-        ResetState();
-        const double best = Milliseconds(routine.Run);
+        ResetState(state);
+        const double best = Milliseconds([&] { routine.Run(state); });
         sum += best;
-        std::printf("  %-28s %7lld %6d %9.1f\n", routine.Name, loopSteps, Unit2a::FoundList.Count(), best);
+        std::printf("  %-28s %7lld %6d %9.1f\n", routine.Name, loopSteps, state.FoundList.Count(), best);
     }
     std::printf("  %-28s %7s %6s %9.1f\n", "sum", "", "", sum);
     const double steps = Milliseconds([scanSteps] {
@@ -308,8 +311,9 @@ int main() {
     const double classSteps = Milliseconds([] {
         for (int i = 0; i < ClassIds; ++i) Unit2a::MessageLoopStep();
     });
-    const double fileTests = Milliseconds([] {
-        for (int i = 0; i < ClassIds; ++i) Unit2a::FileFound(Unit2a::ExtractCommandFile(Unit2a::Env, ServerPath(i, i % 4 == 0)));
+    const double fileTests = Milliseconds([&state] {
+        for (int i = 0; i < ClassIds; ++i)
+            Unit2a::FileFound(state, Unit2a::ExtractCommandFile(state.Env, ServerPath(i, i % 4 == 0)));
     });
     base::UniqueKey classes;
     ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_READ | KEY_WOW64_64KEY, classes.Receive());

@@ -28,26 +28,30 @@ bool IsTestableCommand(const std::wstring& upperCommand) {
 
 // An icon of "%1" is the file itself, and a command may start whatever file the shell hands it:
 // only a path that names a file can be missing.
-bool NamesMissingFile(const std::wstring& path) { return !IsPlaceholder(path) && !FileFound(path); }
+bool NamesMissingFile(CleanerState& state, const std::wstring& path) {
+    return !IsPlaceholder(path) && !FileFound(state, path);
+}
 
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
 // The key is opened once for all its tests, the CLSID branch once for the routine.
-void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds) {
+void TestClassesRootKey(CleanerState& state, const std::wstring& name, const ClassesBranch& classIds) {
     const RegUnit::KeyReader key(Root, L"\\" + name);
 
-    TotalCount = 0;
-    CountRegValues(key);
-    if (!Busy) return;
-    if (TotalCount == 0 && !ReportKey(ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
+    state.TotalCount = 0;
+    CountRegValues(state, key);
+    if (!state.Busy) return;
+    if (state.TotalCount == 0 &&
+        !ReportKey(state, state.ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest))
+        return;
 
     if (!base::Contains(name, L".")) return;
 
     const std::wstring iconKey = L"DefaultIcon";
     if (const std::optional<std::wstring> icon = key.ReadStringIfKeyExists(iconKey, std::wstring())) {
         if (icon->empty())
-            ReportKey(ExtensionCount, key, iconKey, WritableTest | ExclusionTest);
-        else if (NamesMissingFile(ExtractCommandFile(Env, *icon)))
-            ReportKey(RegProgramCount, key, iconKey, ExclusionTest);
+            ReportKey(state, state.ExtensionCount, key, iconKey, WritableTest | ExclusionTest);
+        else if (NamesMissingFile(state, ExtractCommandFile(state.Env, *icon)))
+            ReportKey(state, state.RegProgramCount, key, iconKey, ExclusionTest);
     }
 
     if (name.front() == L'.') {
@@ -56,70 +60,74 @@ void TestClassesRootKey(const std::wstring& name, const ClassesBranch& classIds)
             // A persistent handler lets the system read files of the extension without a class.
             const std::wstring handler = key.ReadString(L"PersistentHandler", std::wstring());
             if (!handler.empty() && classIds.HoldsNative(handler)) return;
-            if (!ReportKey(ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
+            if (!ReportKey(state, state.ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
         }
     }
 
     const std::wstring classRefKey = L"CLSID";
     const std::wstring classRef = key.ReadString(classRefKey, std::wstring());
     if (!classRef.empty() && !classIds.Holds(classRef))
-        ReportKey(ExtensionCount, key, classRefKey, WritableTest | ExclusionTest);
+        ReportKey(state, state.ExtensionCount, key, classRefKey, WritableTest | ExclusionTest);
 
     for (const wchar_t* verb : {L"shell\\open\\command", L"shell\\edit\\command"}) {
         const std::wstring command = base::UpperAscii(key.ReadString(verb, std::wstring()));
         if (command.empty() || !IsTestableCommand(command)) continue;
-        const std::wstring file = ExtractCommandFile(Env, command);
-        if (!file.empty() && NamesMissingFile(file)) ReportKey(RegProgramCount, key, verb, ExclusionTest);
+        const std::wstring file = ExtractCommandFile(state.Env, command);
+        if (!file.empty() && NamesMissingFile(state, file))
+            ReportKey(state, state.RegProgramCount, key, verb, ExclusionTest);
     }
 }
 
 // A server subkey (InprocServer32, LocalServer32) is dead when it names no file or a missing one.
-void TestServer(const RegUnit::KeyReader& classKey, const wchar_t* serverKey) {
+void TestServer(CleanerState& state, const RegUnit::KeyReader& classKey, const wchar_t* serverKey) {
     const std::optional<std::wstring> server = classKey.ReadStringIfKeyExists(serverKey, std::wstring());
     if (!server) return;
-    if (server->empty() || !FileFound(ExtractCommandFile(Env, *server)))
-        ReportKey(RegProgramCount, classKey, serverKey, WritableTest | ExclusionTest);
+    if (server->empty() || !FileFound(state, ExtractCommandFile(state.Env, *server)))
+        ReportKey(state, state.RegProgramCount, classKey, serverKey, WritableTest | ExclusionTest);
 }
 
 // The class is opened once for its five tests; its subkeys are opened from it.
-void TestClassIdentifier(const RegUnit::KeyReader& classes, const std::wstring& name, const ClassesBranch& appIds,
-                         const ClassesBranch& typeLibs) {
+void TestClassIdentifier(CleanerState& state, const RegUnit::KeyReader& classes, const std::wstring& name,
+                         const ClassesBranch& appIds, const ClassesBranch& typeLibs) {
     const RegUnit::KeyReader key(classes, name);
 
     // The registry matches value names in any letter case: the item says AppId, the script AppID.
     const std::wstring appId = key.ReadString(std::wstring(), L"AppId");
     if (!appId.empty() && !appIds.Holds(appId))
-        ReportValue(RegProgramCount, key, L"AppId", WritableTest | ExclusionTest, L"AppID");
+        ReportValue(state, state.RegProgramCount, key, L"AppId", WritableTest | ExclusionTest, L"AppID");
 
     const std::wstring typeLibKey = L"TypeLib";
     const std::wstring typeLib = key.ReadString(typeLibKey, std::wstring());
     if (!typeLib.empty() && !typeLibs.Holds(typeLib))
-        ReportKey(ComCount, key, typeLibKey, WritableTest | ExclusionTest);
+        ReportKey(state, state.ComCount, key, typeLibKey, WritableTest | ExclusionTest);
 
-    TestServer(key, L"InprocServer32");
-    TestServer(key, L"LocalServer32");
+    TestServer(state, key, L"InprocServer32");
+    TestServer(state, key, L"LocalServer32");
 
     // Only a bitmap subkey that names nothing is dead; the file it names is not looked for.
     const std::wstring bitmapKey = L"ToolboxBitmap32";
     const std::optional<std::wstring> bitmap = key.ReadStringIfKeyExists(bitmapKey, std::wstring());
-    if (bitmap && bitmap->empty()) ReportKey(RegProgramCount, key, bitmapKey, WritableTest | ExclusionTest);
+    if (bitmap && bitmap->empty())
+        ReportKey(state, state.RegProgramCount, key, bitmapKey, WritableTest | ExclusionTest);
 }
 
 }  // namespace
 
-void ScanClassesRoot() {
-    const ClassesBranch classIds(L"CLSID");
+void ScanClassesRoot(CleanerState& state) {
+    const ClassesBranch classIds(state, L"CLSID");
     base::StringList names;
     RegUnit::RegGetKeyNames(Root, L"\\", names);
-    ForEachName(names, [&classIds](const std::wstring& name) { TestClassesRootKey(name, classIds); }, 2);
+    ForEachName(
+        state, names, [&state, &classIds](const std::wstring& name) { TestClassesRootKey(state, name, classIds); }, 2);
 }
 
-void ScanClsid() {
+void ScanClsid(CleanerState& state) {
     const RegUnit::KeyReader classes(Root, L"\\CLSID");
-    const ClassesBranch appIds(L"AppID"), typeLibs(L"TypeLib");
+    const ClassesBranch appIds(state, L"AppID"), typeLibs(state, L"TypeLib");
     base::StringList names;
     classes.GetKeyNames(names);
-    ForEachName(names, [&](const std::wstring& name) { TestClassIdentifier(classes, name, appIds, typeLibs); });
+    ForEachName(state, names,
+                [&](const std::wstring& name) { TestClassIdentifier(state, classes, name, appIds, typeLibs); });
 }
 
 }  // namespace Unit2a

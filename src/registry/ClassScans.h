@@ -5,9 +5,11 @@
 
 namespace Unit2a {
 
+struct CleanerState;
+
 // The top keys of HKEY_CLASSES_ROOT (ExtensionCount and RegProgramCount).
-void ScanClassesRoot();
+void ScanClassesRoot(CleanerState& state);
 // The subkeys of HKEY_CLASSES_ROOT\CLSID (RegProgramCount and ComCount).
-void ScanClsid();
+void ScanClsid(CleanerState& state);
 
 }  // namespace Unit2a

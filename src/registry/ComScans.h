@@ -5,14 +5,16 @@
 
 namespace Unit2a {
 
+struct CleanerState;
+
 // Each reference subkey ("\TypeLib", "\ProxyStubClsid", "\ProxyStubClsid32") of every interface
 // that names an unregistered library or class; adds to ComCount.
-void ScanInterfaces();
+void ScanInterfaces(CleanerState& state);
 // The "win32" and "win64" keys of language 0 of the first version of every type library whose
 // file is missing; adds to ComCount.
-void ScanTypeLibs();
+void ScanTypeLibs(CleanerState& state);
 // The open and edit command keys of every registered application whose program is missing; adds
 // to ProgramPathCount.
-void ScanApplications();
+void ScanApplications(CleanerState& state);
 
 }  // namespace Unit2a

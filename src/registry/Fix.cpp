@@ -14,8 +14,6 @@
 
 namespace Unit2a {
 
-base::StringList UndoList;
-
 namespace {
 
 // The pause before and after the import, so that the editor has settled before the fix file goes
@@ -70,13 +68,12 @@ std::wstring TempExportName(const SYSTEMTIME& time) {
     return base::IntToStr(time.wMinute) + base::IntToStr(time.wSecond) + base::IntToStr(time.wMilliseconds);
 }
 
-void MakeSureOfDataDir() {
-    using Unit0::DataDir;
-    if (DirectoryExists(DataDir)) return;
-    std::wstring folder = DataDir;
+void MakeSureOfDataDir(CleanerState& state) {
+    if (DirectoryExists(state.DataDir)) return;
+    std::wstring folder = state.DataDir;
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     if (!folder.empty()) ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    if (!DirectoryExists(DataDir)) DataDir = Unit0::ProgramDir + L"\\";
+    if (!DirectoryExists(state.DataDir)) state.DataDir = Unit0::ProgramDir + L"\\";
 }
 
 std::wstring QuoteArgument(const std::wstring& text) {
@@ -128,7 +125,9 @@ EditorRun StartRegistryEditor(const std::wstring& winDir, bool isWow64, const st
     return run;
 }
 
-EditorRun RunRegedit(const std::wstring& params) { return StartRegistryEditor(Env.WinDir, Env.IsWow64, params); }
+EditorRun RunRegedit(const CleanerState& state, const std::wstring& params) {
+    return StartRegistryEditor(state.Env.WinDir, state.Env.IsWow64, params);
+}
 
 std::wstring EditorStartFailure(DWORD error) {
     // The system's editor asks for the highest rights: under UAC an administrator's program that
@@ -157,33 +156,33 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked) {
     return text;
 }
 
-void BackupValue(const std::wstring& root, const std::wstring& key, const std::wstring& name) {
+void BackupValue(CleanerState& state, const std::wstring& root, const std::wstring& key, const std::wstring& name) {
     std::wstring path = key;
     if (path.size() > 1 && path.back() == L'\\') path.pop_back();
     base::UniqueKey h(RegUnit::OpenKeyReadOnly(RootKeyFromName(root), path));
     if (!h) return;
-    UndoList.Add(L"[" + root + path + L"]");
+    state.UndoList.Add(KeyLine(root, path));
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
     if (RegUnit::QueryValue(h.Get(), name, type, data))
-        for (const std::wstring& line : ScriptValueLines(name, type, data)) UndoList.Add(line);
-    UndoList.Add(L"");
+        for (const std::wstring& line : ScriptValueLines(name, type, data)) state.UndoList.Add(line);
+    state.UndoList.Add(L"");
 }
 
-FixStatus BackupKey(const std::wstring& root, const std::wstring& key) {
+FixStatus BackupKey(CleanerState& state, const std::wstring& root, const std::wstring& key) {
     if (key.empty()) return {};
     const std::wstring path = key.front() == L'\\' ? key : L"\\" + key;
-    const std::wstring exportFile = Unit0::DataDir + TempExportName(LocalNow());
+    const std::wstring exportFile = state.DataDir + TempExportName(LocalNow());
     // A file left over under the same name must not pass for this key's export.
     ::DeleteFileW(exportFile.c_str());
-    const EditorRun run = RunRegedit(L"/s /e " + QuoteArgument(exportFile) + L" " + QuoteArgument(root + path));
+    const EditorRun run = RunRegedit(state, L"/s /e " + QuoteArgument(exportFile) + L" " + QuoteArgument(root + path));
     bool appended = false;
     if (FileExists(exportFile)) {
         base::StringList exported;
         exported.LoadFromFile(exportFile);
         // An export cut short by the wait would restore only part of the key.
         if (run.Finished && exported.Count() > 2) {
-            for (int i = 2; i < exported.Count(); ++i) UndoList.Add(exported[i]);
+            for (int i = 2; i < exported.Count(); ++i) state.UndoList.Add(exported[i]);
             appended = true;
         }
         ::DeleteFileW(exportFile.c_str());
@@ -193,72 +192,70 @@ FixStatus BackupKey(const std::wstring& root, const std::wstring& key) {
     return {FixFault::KeyNotExported, 0};
 }
 
-FixStatus CreateUndoFile(std::wstring& undoFile) {
+FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile) {
     undoFile.clear();
-    MakeSureOfDataDir();
-    UndoList.Clear();
-    UndoList.Add(ScriptHeader);
-    UndoList.Add(L"");
+    MakeSureOfDataDir(state);
+    StartScript(state.UndoList);
     FixStatus status;
-    for (int i = 0; i < FoundList.Count() && status.Fault == FixFault::None; ++i) {
+    for (int i = 0; i < state.FoundList.Count() && status.Fault == FixFault::None; ++i) {
         MessageLoopStep();
-        if (!Busy) break;
-        const ParsedItem item = ParseFoundItem(FoundList[i]);
+        if (!state.Busy) break;
+        const ParsedItem item = ParseFoundItem(state.FoundList[i]);
         if (!item.Valid) continue;
         if (item.IsValue)
-            BackupValue(item.RootName, item.KeyPath, item.ValueName);
+            BackupValue(state, item.RootName, item.KeyPath, item.ValueName);
         else
-            status = BackupKey(item.RootName, item.KeyPath);
+            status = BackupKey(state, item.RootName, item.KeyPath);
     }
-    if (status.Fault == FixFault::None && !Busy) status.Fault = FixFault::Stopped;
-    if (status.Fault == FixFault::None && UndoList.Count() > 2) {
-        const std::wstring path = Unit0::DataDir + UndoFileName(LocalNow());
-        if (UndoList.SaveToFile(path, base::StringList::Encoding::Utf16)) {
+    if (status.Fault == FixFault::None && !state.Busy) status.Fault = FixFault::Stopped;
+    if (status.Fault == FixFault::None && state.UndoList.Count() > 2) {
+        const std::wstring path = state.DataDir + UndoFileName(LocalNow());
+        if (SaveScript(state.UndoList, path)) {
             undoFile = path;
         } else {
             status = {FixFault::UndoFileNotSaved, ::GetLastError()};
             ::DeleteFileW(path.c_str());  // whatever part of it was written
         }
     }
-    UndoList.Clear();
+    state.UndoList.Clear();
     return status;
 }
 
-int UpdateExclusions() {
-    ExclusionList.Clear();
+int UpdateExclusions(CleanerState& state) {
+    state.ExclusionList.Clear();
     int unchecked = 0;
-    for (const std::wstring& line : FoundList) {
+    for (const std::wstring& line : state.FoundList) {
         MessageLoopStep();
         if (line.empty()) continue;
-        if (!Busy) {
+        if (!state.Busy) {
             ++unchecked;
             continue;
         }
         const ParsedItem item = ParseFoundItem(line);
-        if (item.Valid && StillPresent(item)) ExclusionList.Add(line);
+        if (item.Valid && StillPresent(item)) state.ExclusionList.Add(line);
     }
-    if (ExclusionList.Empty()) return unchecked;
-    MakeSureOfDataDir();
-    const std::wstring path = Unit0::DataDir + ExclusionsFileName;
+    if (state.ExclusionList.Empty()) return unchecked;
+    MakeSureOfDataDir(state);
+    const std::wstring path = state.DataDir + ExclusionsFileName;
     ::DeleteFileW(path.c_str());
     // Like the scripts, in UTF-16 with a byte-order mark, so that every name is kept.
-    ExclusionList.SaveToFile(path, base::StringList::Encoding::Utf16);
+    state.ExclusionList.SaveToFile(path, base::StringList::Encoding::Utf16);
     return unchecked;
 }
 
 namespace {
 
 // Saves the fix script and imports it with the registry editor; the fix file goes afterwards.
-FixStatus ImportFixScript() {
-    const std::wstring fixFile = Unit0::DataDir + FixFileName;
+FixStatus ImportFixScript(CleanerState& state) {
+    const std::wstring fixFile = state.DataDir + FixFileName;
     // Only the script saved now is ever imported, never a file left from before.
-    if (!FixList.SaveToFile(fixFile, base::StringList::Encoding::Utf16)) {
+    if (!SaveScript(state.FixList, fixFile)) {
         const FixStatus status{FixFault::FixFileNotSaved, ::GetLastError()};
         ::DeleteFileW(fixFile.c_str());
         return status;
     }
     ::Sleep(SettleMs);
-    const EditorRun run = RunRegedit(L"/s " + QuoteArgument(fixFile));
+    const EditorRun run = RunRegedit(state, L"/s " + QuoteArgument(fixFile));
     if (run.Started) ::Sleep(SettleMs);
     ::DeleteFileW(fixFile.c_str());
     if (!run.Started) return {FixFault::EditorNotStarted, run.StartError};
@@ -267,20 +264,20 @@ FixStatus ImportFixScript() {
 
 }  // namespace
 
-std::wstring FixFoundItems() {
+std::wstring FixFoundItems(CleanerState& state) {
     std::wstring undoFile;
-    FixStatus status = CreateUndoFile(undoFile);
-    if (status.Fault == FixFault::None) status = ImportFixScript();
+    FixStatus status = CreateUndoFile(state, undoFile);
+    if (status.Fault == FixFault::None) status = ImportFixScript(state);
     if (status.Fault != FixFault::None) {
         // Nothing was removed: nothing counts as fixed, the exclusions stay as they were, and the
         // undo file of a fix that never ran would only mislead.
         if (!undoFile.empty()) ::DeleteFileW(undoFile.c_str());
-        Busy = false;
+        state.Busy = false;
         return FixFailureText(status);
     }
-    const int unchecked = UpdateExclusions();
-    Busy = false;
-    return FixResultText(TotalCount, ExclusionList.Count(), unchecked);
+    const int unchecked = UpdateExclusions(state);
+    state.Busy = false;
+    return FixResultText(state.TotalCount, state.ExclusionList.Count(), unchecked);
 }
 
 }  // namespace Unit2a

@@ -12,6 +12,8 @@
 
 namespace Unit2a {
 
+struct CleanerState;
+
 inline const wchar_t* const FixFileName = L"Zentrova.reg";
 inline const wchar_t* const ExclusionsFileName = L"Exclusions.txt";
 inline const wchar_t* const UndoFilePrefix = L"Zentrova_Undo_";
@@ -19,17 +21,14 @@ inline const wchar_t* const UndoFilePrefix = L"Zentrova_Undo_";
 inline const wchar_t* const AllFixedText = L"All items have been successfully fixed.";
 inline const wchar_t* const FixCancelledText = L"Fix cancelled: nothing was removed.";
 
-// The undo file being built; filled by BackupValue and BackupKey, emptied when CreateUndoFile ends.
-extern base::StringList UndoList;
-
 // "Zentrova_Undo_" day_month_year_hour_minute_second ".reg", every number without leading zeros.
 std::wstring UndoFileName(const SYSTEMTIME& time);
 // Minute, second and millisecond run together: the name of a key's temporary export.
 std::wstring TempExportName(const SYSTEMTIME& time);
 
-// Creates the data folder with every missing parent; when that fails the program's files go into
-// the program folder from then on (DataDir becomes ProgramDir + "\").
-void MakeSureOfDataDir();
+// Creates the cleaner's data folder (state.DataDir) with every missing parent; when that fails the
+// cleaner's files go into the program folder from then on (state.DataDir becomes ProgramDir + "\").
+void MakeSureOfDataDir(CleanerState& state);
 
 // The process start of the registry editor: CreateProcessW with no security attributes, no
 // inherited handles, the program's own environment and current folder. Tests put a start here
@@ -51,7 +50,7 @@ struct EditorRun {
 // 32-bit program starts the 64-bit editor, which works in the registry view the scans read.
 EditorRun StartRegistryEditor(const std::wstring& winDir, bool isWow64, const std::wstring& params);
 // The registry cleaner's editor: the one of its search environment.
-EditorRun RunRegedit(const std::wstring& params);
+EditorRun RunRegedit(const CleanerState& state, const std::wstring& params);
 // Why the editor did not start, in words for the user: "the registry editor did not start
 // (error N)", or that it needs administrator rights for error 740.
 std::wstring EditorStartFailure(DWORD error);
@@ -78,26 +77,26 @@ std::wstring FixFailureText(const FixStatus& status);
 // went; items whose check a Stop passed over are named and never counted as fixed.
 std::wstring FixResultText(int totalCount, int survivors, int unchecked);
 
-// Appends the key line, the value's lines and an empty line to UndoList; nothing when the key does
-// not open. root is a root name ("HKEY_CURRENT_USER" ...).
-void BackupValue(const std::wstring& root, const std::wstring& key, const std::wstring& name);
-// Appends the registry editor's export of the key with its subtree to UndoList. A fault when the
+// Appends the key line, the value's lines and an empty line to state.UndoList; nothing when the key
+// does not open. root is a root name ("HKEY_CURRENT_USER" ...).
+void BackupValue(CleanerState& state, const std::wstring& root, const std::wstring& key, const std::wstring& name);
+// Appends the registry editor's export of the key with its subtree to state.UndoList. A fault when the
 // key exists and no complete export of it came back: the key cannot be removed safely.
-FixStatus BackupKey(const std::wstring& root, const std::wstring& key);
+FixStatus BackupKey(CleanerState& state, const std::wstring& root, const std::wstring& key);
 // Backs up every found item into UndoList and saves it as the undo file, whose path goes to
 // undoFile ("" when none was saved). A fault when the backup is incomplete (stopped, a key's
 // export failed, or the file could not be saved): then nothing may be removed, and no undo file
 // is left behind.
-FixStatus CreateUndoFile(std::wstring& undoFile);
+FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile);
 
 // Rebuilds ExclusionList from the found items still present and saves it as "Exclusions.txt"
 // (UTF-16 with a byte-order mark; an existing file stays untouched when none is left). Returns the
 // number of items a Stop kept from being checked.
-int UpdateExclusions();
+int UpdateExclusions(CleanerState& state);
 
 // The fix after the window has set Busy: undo file, fix file, import, exclusions; clears Busy and
 // returns the text the window shows. A fix that could not run removes nothing, counts nothing as
 // fixed and leaves "Exclusions.txt" as it was.
-std::wstring FixFoundItems();
+std::wstring FixFoundItems(CleanerState& state);
 
 }  // namespace Unit2a

@@ -27,58 +27,58 @@ bool IsFullPath(const std::wstring& path) {
 }
 
 // Windows plays a sound named by its bare file name from its "Media" folder.
-bool SoundFileFound(const std::wstring& path) {
-    if (FileFound(path)) return true;
+bool SoundFileFound(CleanerState& state, const std::wstring& path) {
+    if (FileFound(state, path)) return true;
     const bool bareName = !path.empty() && path.find_first_of(L"\\/:") == std::wstring::npos;
-    return bareName && FileExistsUnredirected(Env, Env.WinDir + L"Media\\" + path);
+    return bareName && FileExistsUnredirected(state.Env, state.Env.WinDir + L"Media\\" + path);
 }
 
 }  // namespace
 
-void ScanHtmlHelp() {
+void ScanHtmlHelp(CleanerState& state) {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, HtmlHelpKey, names);
-    ForEachName(names, [](const std::wstring& name) {
+    ForEachName(state, names, [&state](const std::wstring& name) {
         const std::wstring data = RegReadString(HKEY_LOCAL_MACHINE, HtmlHelpKey, name);
         if (data.empty()) return;
         // The data names the folder of the help file; the search folders are not consulted.
-        const std::wstring folder = base::IncludeTrailingBackslash(ExtractCommandFile(Env, data));
-        if (FileExistsUnredirected(Env, folder + name)) return;
-        ReportValue(HelpSoundCount, HKEY_LOCAL_MACHINE, HtmlHelpKey, name, ExclusionTest);
+        const std::wstring folder = base::IncludeTrailingBackslash(ExtractCommandFile(state.Env, data));
+        if (FileExistsUnredirected(state.Env, folder + name)) return;
+        ReportValue(state, state.HelpSoundCount, HKEY_LOCAL_MACHINE, HtmlHelpKey, name, ExclusionTest);
     });
 }
 
-void ScanFonts() {
+void ScanFonts(CleanerState& state) {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, FontsKey, names);
-    ForEachName(names, [](const std::wstring& name) {
+    ForEachName(state, names, [&state](const std::wstring& name) {
         const std::wstring data = RegReadString(HKEY_LOCAL_MACHINE, FontsKey, name);
         if (data.empty()) return;
         // The data is a file name inside the fonts folder, or the full path of a font kept
         // elsewhere (as fonts installed for one program or one user are).
-        if (FileExistsUnredirected(Env, IsFullPath(data) ? data : Env.WinDir + L"Fonts\\" + data)) return;
-        ReportValue(FontSoundCount, HKEY_LOCAL_MACHINE, FontsKey, name, ExclusionTest);
+        if (FileExistsUnredirected(state.Env, IsFullPath(data) ? data : state.Env.WinDir + L"Fonts\\" + data)) return;
+        ReportValue(state, state.FontSoundCount, HKEY_LOCAL_MACHINE, FontsKey, name, ExclusionTest);
     });
 }
 
-void ScanSounds() {
+void ScanSounds(CleanerState& state) {
     base::StringList names;
     RegGetKeyNames(HKEY_CURRENT_USER, SoundEventsKey, names);
-    ForEachName(names, [](const std::wstring& name) {
+    ForEachName(state, names, [&state](const std::wstring& name) {
         const std::wstring event = SoundEventsKey + L"\\" + name;
         const struct {
             const wchar_t* Entry;
             std::wstring Sound;
             int& Counter;
         } entries[] = {
-            {L"\\.Current", RegReadString(HKEY_CURRENT_USER, event + L"\\.Current", L""), HelpSoundCount},
-            {L"\\.Default", RegReadString(HKEY_CURRENT_USER, event + L"\\.Default", L""), FontSoundCount},
+            {L"\\.Current", RegReadString(HKEY_CURRENT_USER, event + L"\\.Current", L""), state.HelpSoundCount},
+            {L"\\.Default", RegReadString(HKEY_CURRENT_USER, event + L"\\.Default", L""), state.FontSoundCount},
         };
         for (const auto& entry : entries) {
             if (entry.Sound.empty()) continue;
-            if (SoundFileFound(ExtractCommandFile(Env, entry.Sound))) continue;
+            if (SoundFileFound(state, ExtractCommandFile(state.Env, entry.Sound))) continue;
             // The fix clears the sound and keeps the entry key.
-            ReportDefaultValue(entry.Counter, HKEY_CURRENT_USER, event + entry.Entry, ExclusionTest);
+            ReportDefaultValue(state, entry.Counter, HKEY_CURRENT_USER, event + entry.Entry, ExclusionTest);
         }
     });
 }

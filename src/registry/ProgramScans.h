@@ -11,6 +11,8 @@
 
 namespace Unit2a {
 
+struct CleanerState;
+
 // The keys the routines walk, spelled as their items and scripts spell them.
 inline const wchar_t* const AppPathsKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 inline const wchar_t* const CompatStoreKey =
@@ -22,18 +24,18 @@ inline const wchar_t* const FileExtsKey = L"\\Software\\Microsoft\\Windows\\Curr
 // below it, depth first; the walk ends at the first value found. Runs one message-loop step per
 // key visited and does nothing more once Busy is clear or TotalCount is above 0. Callers set
 // TotalCount to 0 before the call.
-void CountRegValues(HKEY root, const std::wstring& keyPath);
+void CountRegValues(CleanerState& state, HKEY root, const std::wstring& keyPath);
 // The same for a key the caller holds open; the keys below it are opened from it.
-void CountRegValues(const RegUnit::KeyReader& key);
+void CountRegValues(CleanerState& state, const RegUnit::KeyReader& key);
 
 // HKLM App Paths entries whose program is gone (ProgramPathCount).
-void ScanAppPaths();
+void ScanAppPaths(CleanerState& state);
 // HKCU Compatibility Assistant values for programs that are gone or on no fixed drive
 // (ProgramPathCount).
-void ScanCompatStore();
+void ScanCompatStore(CleanerState& state);
 // HKLM SharedDLLs values for files that are gone (SharedDllCount).
-void ScanSharedDlls();
+void ScanSharedDlls(CleanerState& state);
 // HKCU Explorer FileExts entries with nothing left in them (ExtensionCount).
-void ScanFileExts();
+void ScanFileExts(CleanerState& state);
 
 }  // namespace Unit2a

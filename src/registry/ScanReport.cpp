@@ -13,69 +13,73 @@ namespace {
 
 // writable runs the writable test of the routines that have one.
 template <class Writable>
-bool Report(int& counter, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& item,
-            const std::vector<std::wstring>& block, unsigned tests, Writable writable) {
+bool Report(CleanerState& state, int& counter, const std::wstring& keyPath, const std::wstring& valueName,
+            const std::wstring& item, const std::vector<std::wstring>& block, unsigned tests, Writable writable) {
     // An entry the item or the script could not name exactly would make the fix or the undo
     // backup act on another entry.
     if (!IsReportable(keyPath, valueName)) return false;
     if ((tests & WritableTest) && !writable()) return false;
-    if ((tests & ExclusionTest) && IsExcluded(item)) return false;
-    AppendFinding(counter, item, block);
+    if ((tests & ExclusionTest) && IsExcluded(state, item)) return false;
+    AppendFinding(state, counter, item, block);
     return true;
 }
 
-bool Report(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+bool Report(CleanerState& state, int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
             const std::wstring& item, const std::vector<std::wstring>& block, unsigned tests) {
-    return Report(counter, keyPath, valueName, item, block, tests,
+    return Report(state, counter, keyPath, valueName, item, block, tests,
                   [root, &keyPath] { return RegUnit::RegKeyWritable(root, keyPath); });
 }
 
 }  // namespace
 
-bool ReportKey(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
-    return Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), KeyDeletionBlock(root, keyPath), tests);
+bool ReportKey(CleanerState& state, int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
+    return Report(state, counter, root, keyPath, std::wstring(), KeyItem(root, keyPath),
+                  KeyDeletionBlock(root, keyPath), tests);
 }
 
-bool ReportValue(int& counter, HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                 unsigned tests, const std::wstring& scriptName) {
-    return Report(counter, root, keyPath, valueName, ValueItem(root, keyPath, valueName),
+bool ReportValue(CleanerState& state, int& counter, HKEY root, const std::wstring& keyPath,
+                 const std::wstring& valueName, unsigned tests, const std::wstring& scriptName) {
+    return Report(state, counter, root, keyPath, valueName, ValueItem(root, keyPath, valueName),
                   ValueDeletionBlock(root, keyPath, scriptName.empty() ? valueName : scriptName), tests);
 }
 
-bool ReportDefaultValue(int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
-    return Report(counter, root, keyPath, std::wstring(), KeyItem(root, keyPath), DefaultValueDeletionBlock(root, keyPath),
-           tests);
+bool ReportDefaultValue(CleanerState& state, int& counter, HKEY root, const std::wstring& keyPath, unsigned tests) {
+    return Report(state, counter, root, keyPath, std::wstring(), KeyItem(root, keyPath),
+                  DefaultValueDeletionBlock(root, keyPath), tests);
 }
 
-bool ReportKey(int& counter, const RegUnit::KeyReader& key, const std::wstring& subKey, unsigned tests) {
+bool ReportKey(CleanerState& state, int& counter, const RegUnit::KeyReader& key, const std::wstring& subKey,
+               unsigned tests) {
     const std::wstring keyPath = key.SubPath(subKey);
-    return Report(counter, keyPath, std::wstring(), KeyItem(key.Root(), keyPath), KeyDeletionBlock(key.Root(), keyPath),
-                  tests, [&key, &subKey] { return key.KeyWritable(subKey); });
+    return Report(state, counter, keyPath, std::wstring(), KeyItem(key.Root(), keyPath),
+                  KeyDeletionBlock(key.Root(), keyPath), tests, [&key, &subKey] { return key.KeyWritable(subKey); });
 }
 
-bool ReportValue(int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName, unsigned tests,
-                 const std::wstring& scriptName) {
-    return Report(counter, key.Path(), valueName, ValueItem(key.Root(), key.Path(), valueName),
+bool ReportValue(CleanerState& state, int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName,
+                 unsigned tests, const std::wstring& scriptName) {
+    return Report(state, counter, key.Path(), valueName, ValueItem(key.Root(), key.Path(), valueName),
                   ValueDeletionBlock(key.Root(), key.Path(), scriptName.empty() ? valueName : scriptName), tests,
                   [&key] { return key.KeyWritable(std::wstring()); });
 }
 
-bool ClassesKeyExists(const std::wstring& key) {
+bool ClassesKeyExists(const CleanerState& state, const std::wstring& key) {
     return RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, key) ||
-           (Env.IsWow64 && RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + key));
+           (state.Env.IsWow64 && RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + key));
 }
 
-ClassesBranch::ClassesBranch(const std::wstring& branch)
-    : native_(HKEY_CLASSES_ROOT, branch), wow64_(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch) {}
+ClassesBranch::ClassesBranch(const CleanerState& state, const std::wstring& branch)
+    : native_(HKEY_CLASSES_ROOT, branch),
+      wow64_(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch),
+      isWow64_(state.Env.IsWow64) {}
 
 bool ClassesBranch::Holds(const std::wstring& identifier) const {
-    return HoldsNative(identifier) || (Env.IsWow64 && wow64_.KeyExists(identifier));
+    return HoldsNative(identifier) || (isWow64_ && wow64_.KeyExists(identifier));
 }
 
 bool ClassesBranch::HoldsNative(const std::wstring& identifier) const { return native_.KeyExists(identifier); }
 
 // FileExistsInPath tests the path itself first, with the redirection off.
-bool FileFound(const std::wstring& path) { return FileExistsInPath(Env, path); }
+bool FileFound(const CleanerState& state, const std::wstring& path) { return FileExistsInPath(state.Env, path); }
 
 bool IsPlaceholder(const std::wstring& path) {
     auto isNameCharacter = [](wchar_t c) { return (c < 128 && iswalnum(c)) || c == L'_' || c == L'%'; };

@@ -21,54 +21,54 @@ const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\Curre
 
 // Whether the program a command starts exists: the path cut out of the command, or its bare name
 // in the search folders.
-bool CommandProgramFound(const std::wstring& command) {
-    const std::wstring path = ExtractCommandFile(Env, command);
-    return FileExistsUnredirected(Env, path) || FileExistsInPath(Env, base::ExtractFileName(path));
+bool CommandProgramFound(CleanerState& state, const std::wstring& command) {
+    const std::wstring path = ExtractCommandFile(state.Env, command);
+    return FileExistsUnredirected(state.Env, path) || FileExistsInPath(state.Env, base::ExtractFileName(path));
 }
 
 }  // namespace
 
-void ScanRun(HKEY root) {
+void ScanRun(CleanerState& state, HKEY root) {
     // The Run key is opened once: every value is read through it.
     const RegUnit::KeyReader run(root, RunKey);
     base::StringList names;
     run.GetValueNames(names);
-    ForEachName(names, [root, &run](const std::wstring& name) {
+    ForEachName(state, names, [&state, root, &run](const std::wstring& name) {
         const std::wstring data = run.ReadString(std::wstring(), name);
         // A value that starts nothing is reported at every scan, listed in the exclusions or not.
         if (data.empty()) {
-            ReportValue(StartupCount, root, RunKey, name, NoTests);
+            ReportValue(state, state.StartupCount, root, RunKey, name, NoTests);
             return;
         }
-        if (IsExcluded(ValueItem(root, RunKey, name))) return;
-        if (CommandProgramFound(data)) return;
-        ReportValue(StartupCount, root, RunKey, name, NoTests);
+        if (IsExcluded(state, ValueItem(root, RunKey, name))) return;
+        if (CommandProgramFound(state, data)) return;
+        ReportValue(state, state.StartupCount, root, RunKey, name, NoTests);
     });
 }
 
-void ScanStartupReg() {
+void ScanStartupReg(CleanerState& state) {
     base::StringList names;
     RegGetKeyNames(HKEY_LOCAL_MACHINE, StartupRegKey, names);
-    ForEachName(names, [](const std::wstring& name) {
+    ForEachName(state, names, [&state](const std::wstring& name) {
         const std::wstring key = StartupRegKey + L"\\" + name;
         const std::wstring command = RegReadString(HKEY_LOCAL_MACHINE, key, L"command");
         // An empty command is reported at every scan, listed in the exclusions or not.
         if (command.empty()) {
-            ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, NoTests);
+            ReportKey(state, state.StartupCount, HKEY_LOCAL_MACHINE, key, NoTests);
             return;
         }
         // Judged as the Run scan judges a command: by the program cut out of it, so that quotes
         // and arguments do not make a working entry look dead.
-        if (CommandProgramFound(command)) return;
-        ReportKey(StartupCount, HKEY_LOCAL_MACHINE, key, ExclusionTest);
+        if (CommandProgramFound(state, command)) return;
+        ReportKey(state, state.StartupCount, HKEY_LOCAL_MACHINE, key, ExclusionTest);
     });
 }
 
-void ScanUninstall(HKEY root, const std::wstring& key) {
+void ScanUninstall(CleanerState& state, HKEY root, const std::wstring& key) {
     const RegUnit::KeyReader products(root, key);
     base::StringList names;
     products.GetKeyNames(names);
-    ForEachName(names, [&products](const std::wstring& name) {
+    ForEachName(state, names, [&state, &products](const std::wstring& name) {
         // Products of the Windows installer are named by their product code; they are never judged.
         if (name.find_first_of(L"{}") != std::wstring::npos) return;
         // The product key is opened once for its four values.
@@ -78,16 +78,16 @@ void ScanUninstall(HKEY root, const std::wstring& key) {
         const std::wstring uninstall = product.ReadString(std::wstring(), L"UninstallString");
         const std::wstring quietUninstall = product.ReadString(std::wstring(), L"QuietUninstallString");
         if (!uninstall.empty() || !quietUninstall.empty()) return;
-        ReportKey(UninstallCount, product, std::wstring(), WritableTest | ExclusionTest);
+        ReportKey(state, state.UninstallCount, product, std::wstring(), WritableTest | ExclusionTest);
     });
 }
 
-void ScanInstallerFolders() {
+void ScanInstallerFolders(CleanerState& state) {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, InstallerFoldersKey, names);
-    ForEachName(names, [](const std::wstring& name) {
-        if (DirectoryExistsUnredirected(Env, name)) return;
-        ReportValue(InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
+    ForEachName(state, names, [&state](const std::wstring& name) {
+        if (DirectoryExistsUnredirected(state.Env, name)) return;
+        ReportValue(state, state.InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
     });
 }
 

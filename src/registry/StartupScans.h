@@ -9,15 +9,17 @@
 
 namespace Unit2a {
 
+struct CleanerState;
+
 // The values of "\SOFTWARE\Microsoft\Windows\CurrentVersion\Run" of root (HKEY_CURRENT_USER or
 // HKEY_LOCAL_MACHINE); adds to StartupCount.
-void ScanRun(HKEY root);
+void ScanRun(CleanerState& state, HKEY root);
 // The disabled startup entries kept under HKEY_LOCAL_MACHINE; adds to StartupCount.
-void ScanStartupReg();
+void ScanStartupReg(CleanerState& state);
 // The product subkeys of the uninstall key at key (from its leading backslash) of root; adds to
 // UninstallCount.
-void ScanUninstall(HKEY root, const std::wstring& key);
+void ScanUninstall(CleanerState& state, HKEY root, const std::wstring& key);
 // The folders the Windows installer recorded; adds to InstallerFolderCount.
-void ScanInstallerFolders();
+void ScanInstallerFolders(CleanerState& state);
 
 }  // namespace Unit2a

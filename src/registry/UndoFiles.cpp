@@ -11,8 +11,6 @@
 
 namespace Unit2d {
 
-bool UndoBusy = false;
-
 std::function<void(HWND, const std::wstring&)> OpenFolderInShell = [](HWND owner, const std::wstring& folder) {
     ::ShellExecuteW(owner, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 };
@@ -28,25 +26,25 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix) {
 // Calls visit for every entry a search of DataDir with the pattern finds, in the file system's
 // order, with one message-loop step before each; UndoBusy is set meanwhile.
 template <class Visit>
-void WalkDataDir(const std::wstring& pattern, Visit visit) {
+void WalkDataDir(UndoState& state, const std::wstring& pattern, Visit visit) {
     WIN32_FIND_DATAW data;
     base::UniqueFind find(::FindFirstFileW((Unit0::DataDir + pattern).c_str(), &data));
     if (!find) return;
-    UndoBusy = true;
+    state.UndoBusy = true;
     do {
         Unit2a::MessageLoopStep();
         visit(data);
     } while (::FindNextFileW(find.Get(), &data));
-    UndoBusy = false;
+    state.UndoBusy = false;
 }
 
 }  // namespace
 
-void ListUndoFiles(base::StringList& names) {
+void ListUndoFiles(UndoState& state, base::StringList& names) {
     names.Clear();
     if (!Unit2a::DirectoryExists(Unit0::DataDir)) return;
     // The pattern also matches short names ("x.regx" is "X~1.REG"): the long name decides.
-    WalkDataDir(L"*.reg", [&](const WIN32_FIND_DATAW& data) {
+    WalkDataDir(state, L"*.reg", [&](const WIN32_FIND_DATAW& data) {
         if (EndsWithNoCase(data.cFileName, L".reg")) names.Add(data.cFileName);
     });
 }
@@ -101,11 +99,11 @@ bool IsProgramDataFile(const std::wstring& name) {
     return !name.empty() && name.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
-void CleanUndoFolder() {
+void CleanUndoFolder(UndoState& state) {
     if (!Unit2a::DirectoryExists(Unit0::DataDir)) return;
     // In the program folder only what the program wrote there may go, never its own files.
     const bool programFolder = DataDirIsProgramDir();
-    WalkDataDir(L"*.*", [&](const WIN32_FIND_DATAW& data) {
+    WalkDataDir(state, L"*.*", [&](const WIN32_FIND_DATAW& data) {
         if (IsFolder(data) || (programFolder && !IsProgramDataFile(data.cFileName))) return;
         ::DeleteFileW((Unit0::DataDir + data.cFileName).c_str());
     });

@@ -11,16 +11,20 @@
 
 namespace Unit2d {
 
-// Set while the folder is listed or emptied; the window refuses to close meanwhile and Apply and
-// Delete do nothing.
-extern bool UndoBusy;
+// The undo manager window's working state, owned by the window and handed to the routines that
+// change it.
+struct UndoState {
+    // Set while the folder is listed or emptied; the window refuses to close meanwhile and Apply
+    // and Delete do nothing.
+    bool UndoBusy = false;
+};
 
 inline const wchar_t* const FileNotFoundLine = L"File not found";
 inline const wchar_t* const FileUnreadableLine = L"File cannot be read";
 
 // The names of the "*.reg" files of DataDir in the order the file system lists them, one
-// message-loop step per name; empty when the folder is missing.
-void ListUndoFiles(base::StringList& names);
+// message-loop step per name (state.UndoBusy set meanwhile); empty when the folder is missing.
+void ListUndoFiles(UndoState& state, base::StringList& names);
 
 // The lines of DataDir + name, decoded by the byte-order mark; "File not found" when the file is
 // missing, "File cannot be read" when it cannot be loaded; no lines when DataDir is missing.
@@ -48,9 +52,9 @@ bool DataDirIsProgramDir();
 // The files the program itself writes into its data folder: undo files, the fix file, the
 // exclusions, the details list and the temporary key exports (named by digits only).
 bool IsProgramDataFile(const std::wstring& name);
-// Deletes every file of DataDir, one message-loop step per entry; folders stay. In the program
-// folder only the program's own data files go.
-void CleanUndoFolder();
+// Deletes every file of DataDir, one message-loop step per entry (state.UndoBusy set meanwhile);
+// folders stay. In the program folder only the program's own data files go.
+void CleanUndoFolder(UndoState& state);
 
 // Opens a folder in the file manager: the shell's default action on it. Tests put a recorder here,
 // so that no file manager opens while they run.

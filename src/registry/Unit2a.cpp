@@ -55,22 +55,29 @@ std::wstring UserDataFolder() {
 }
 
 // A check of the scan: one message-loop step, then whether the scan goes on.
-bool Check() {
+bool Check(const CleanerState& state) {
     MessageLoopStep();
-    return Busy;
+    return state.Busy;
 }
 
 }  // namespace
 
-int RowItemCount(int row) {
+int RowItemCount(const CleanerState& state, int row) {
     switch (row) {
-        case 1: return ProgramPathCount;
-        case 2: return SharedDllCount;
-        case 3: return ExtensionCount;
-        case 4: return RegProgramCount;
-        case 5: return ComCount;
-        case 6: return StartupCount + UninstallCount + InstallerFolderCount;
-        case 7: return HelpSoundCount + FontSoundCount;
+        case 1:
+            return state.ProgramPathCount;
+        case 2:
+            return state.SharedDllCount;
+        case 3:
+            return state.ExtensionCount;
+        case 4:
+            return state.RegProgramCount;
+        case 5:
+            return state.ComCount;
+        case 6:
+            return state.StartupCount + state.UninstallCount + state.InstallerFolderCount;
+        case 7:
+            return state.HelpSoundCount + state.FontSoundCount;
         default: return 0;
     }
 }
@@ -126,15 +133,15 @@ TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
 void TForm2a::CreateForm() {
     Skin.Load(L"Form2");
     ProgramDir = base::ExtractFileDir(ui::App().ExeName());
-    // Without a per-user folder the data folder stays the one the main window chose, rather than
-    // a folder relative to whatever the current folder is.
+    // Without a per-user folder the data folder is the one the main window chose, rather than a
+    // folder relative to whatever the current folder is.
     const std::wstring userData = UserDataFolder();
-    if (!userData.empty()) DataDir = userData;
-    FoundList.Clear();
-    FixList.Clear();
-    ExclusionList.Clear();
-    Env.PathList.Clear();
-    GetSearchPaths(Env);
+    State.DataDir = userData.empty() ? DataDir : userData;
+    State.FoundList.Clear();
+    State.FixList.Clear();
+    State.ExclusionList.Clear();
+    State.Env.PathList.Clear();
+    GetSearchPaths(State.Env);
 }
 
 void TForm2a::ShowForm() {
@@ -143,25 +150,25 @@ void TForm2a::ShowForm() {
         RowLink[i]->SetCaption(WhatIsThisText);
     }
     InfoLabel->SetCaption(PressScanText);
-    FoundList.Clear();
-    ScanDone = false;
-    Busy = false;
+    State.FoundList.Clear();
+    State.ScanDone = false;
+    State.Busy = false;
 }
 
 void TForm2a::CloseForm(ui::CloseAction& action) {
-    if (Busy) action = ui::CloseAction::None;
+    if (State.Busy) action = ui::CloseAction::None;
 }
 
 void TForm2a::DestroyForm() {
-    FoundList.Clear();
-    FixList.Clear();
-    ExclusionList.Clear();
-    Env.PathList.Clear();
+    State.FoundList.Clear();
+    State.FixList.Clear();
+    State.ExclusionList.Clear();
+    State.Env.PathList.Clear();
 }
 
 void TForm2a::Button1Click() {
-    if (Busy) {
-        if (Unit5b::AskConfirmation(L"Are you sure you want to cancel scanning?")) Busy = false;
+    if (State.Busy) {
+        if (Unit5b::AskConfirmation(L"Are you sure you want to cancel scanning?")) State.Busy = false;
         return;
     }
     Scan();
@@ -174,12 +181,12 @@ void TForm2a::Scan() {
     for (ui::Label* link : RowLink) link->SetEnabled(false);
     Button2.Caption->SetFontColor(BusyCaptionColor);
     Button3.Caption->SetFontColor(BusyCaptionColor);
-    ZeroCounters();
-    StartFixScript();
-    ExclusionList.Clear();
-    const std::wstring exclusions = DataDir + L"Exclusions.txt";
-    if (FileExists(exclusions)) ExclusionList.LoadFromFile(exclusions);
-    Busy = true;
+    ZeroCounters(State);
+    StartFixScript(State);
+    State.ExclusionList.Clear();
+    const std::wstring exclusions = State.DataDir + L"Exclusions.txt";
+    if (FileExists(exclusions)) State.ExclusionList.LoadFromFile(exclusions);
+    State.Busy = true;
     RunPhases();
     EndScan();
 }
@@ -188,63 +195,64 @@ void TForm2a::BeginPhase(int row) { RowCaption[row - 1]->SetFontColor(RunningRow
 
 void TForm2a::EndPhase(int row) {
     RowCaption[row - 1]->SetFontColor(CaptionGrey);
-    RowCountLabel[row - 1]->SetCaption(base::IntToStr(RowItemCount(row)) + L" items found");
+    RowCountLabel[row - 1]->SetCaption(base::IntToStr(RowItemCount(State, row)) + L" items found");
 }
 
 bool TForm2a::RunPhases() {
     const std::wstring uninstallKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
     BeginPhase(1);
-    ScanAppPaths();
-    if (!Check()) return false;
-    ScanCompatStore();
+    ScanAppPaths(State);
+    if (!Check(State)) return false;
+    ScanCompatStore(State);
     EndPhase(1);
-    if (!Check()) return false;
+    if (!Check(State)) return false;
 
     BeginPhase(2);
-    ScanSharedDlls();
+    ScanSharedDlls(State);
     EndPhase(2);
-    if (!Check()) return false;
+    if (!Check(State)) return false;
 
     BeginPhase(3);
-    ScanFileExts();
+    ScanFileExts(State);
     EndPhase(3);
-    if (!Check()) return false;
+    if (!Check(State)) return false;
 
     BeginPhase(4);
-    ScanClassesRoot();
+    ScanClassesRoot(State);
     EndPhase(4);
 
     BeginPhase(5);
-    ScanClsid();
-    if (!Check()) return false;
-    ScanInterfaces();
-    if (!Check()) return false;
-    ScanTypeLibs();
-    if (!Check()) return false;
-    ScanApplications();
+    ScanClsid(State);
+    if (!Check(State)) return false;
+    ScanInterfaces(State);
+    if (!Check(State)) return false;
+    ScanTypeLibs(State);
+    if (!Check(State)) return false;
+    ScanApplications(State);
     EndPhase(5);
-    if (!Check()) return false;
+    if (!Check(State)) return false;
 
     BeginPhase(6);
-    ScanRun(HKEY_CURRENT_USER);
-    ScanRun(HKEY_LOCAL_MACHINE);
-    ScanStartupReg();
-    if (!Check()) return false;
-    ScanUninstall(HKEY_LOCAL_MACHINE, uninstallKey);
-    ScanUninstall(HKEY_CURRENT_USER, uninstallKey);
-    if (Env.IsWow64)
-        ScanUninstall(HKEY_LOCAL_MACHINE, L"\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
-    if (!Check()) return false;
-    ScanInstallerFolders();
-    if (!Check()) return false;
+    ScanRun(State, HKEY_CURRENT_USER);
+    ScanRun(State, HKEY_LOCAL_MACHINE);
+    ScanStartupReg(State);
+    if (!Check(State)) return false;
+    ScanUninstall(State, HKEY_LOCAL_MACHINE, uninstallKey);
+    ScanUninstall(State, HKEY_CURRENT_USER, uninstallKey);
+    if (State.Env.IsWow64)
+        ScanUninstall(State, HKEY_LOCAL_MACHINE,
+                      L"\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+    if (!Check(State)) return false;
+    ScanInstallerFolders(State);
+    if (!Check(State)) return false;
     EndPhase(6);
 
     BeginPhase(7);
-    ScanHtmlHelp();
-    if (!Check()) return false;
-    ScanFonts();
-    ScanSounds();
+    ScanHtmlHelp(State);
+    if (!Check(State)) return false;
+    ScanFonts(State);
+    ScanSounds(State);
     EndPhase(7);
     return true;
 }
@@ -258,26 +266,26 @@ void TForm2a::EndScan() {
         link->SetCaption(L"Details");
         link->SetEnabled(true);
     }
-    TotalCount = SumOfCounters();
-    InfoLabel->SetCaption(TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
-                                         : L"No problems found in your system!");
-    ScanDone = true;
-    Busy = false;
+    State.TotalCount = SumOfCounters(State);
+    InfoLabel->SetCaption(State.TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
+                                               : L"No problems found in your system!");
+    State.ScanDone = true;
+    State.Busy = false;
 }
 
 void TForm2a::Button2Click() {
-    if (Busy) return;
-    if (!ScanDone) {
+    if (State.Busy) return;
+    if (!State.ScanDone) {
         Unit5a::ShowInformation(PressScanText);
         return;
     }
-    if (SumOfCounters() == 0) {
+    if (SumOfCounters(State) == 0) {
         Unit5a::ShowInformation(L"No problems found in your system!");
         return;
     }
     InfoLabel->SetCaption(L"Fixing. Please wait...");
-    Busy = true;
-    const std::wstring result = FixFoundItems();
+    State.Busy = true;
+    const std::wstring result = FixFoundItems(State);
     InfoLabel->SetCaption(result);
     Unit5a::ShowInformation(result);
     ShowForm();
@@ -286,9 +294,10 @@ void TForm2a::Button2Click() {
 void TForm2a::Button3Click() { Close(); }
 
 void TForm2a::DetailsClick(int row) {
-    if (ScanDone) {
+    if (State.ScanDone) {
         static const base::StringList nothing;
-        Unit2b::ShowDetailsWindow(RowItemCount(row) > 0 ? FoundList : nothing, L"No items found in this section.");
+        Unit2b::ShowDetailsWindow(RowItemCount(State, row) > 0 ? State.FoundList : nothing,
+                                  L"No items found in this section.");
     } else {
         Unit2c::ShowCategoryHint(RowCaption[row - 1]->Caption(), RowExplanations[row - 1]);
     }
@@ -299,16 +308,16 @@ void TForm2a::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 void TForm2a::Button1MouseMove() { Skin.Hover(Button1); }
 
 void TForm2a::Button2MouseMove() {
-    if (!Busy) Skin.Hover(Button2);
+    if (!State.Busy) Skin.Hover(Button2);
 }
 
 void TForm2a::Button3MouseMove() {
-    if (!Busy) Skin.Hover(Button3);
+    if (!State.Busy) Skin.Hover(Button3);
 }
 
 void TForm2a::WndImageMouseMove() {
     ShowNormal(Button1);
-    if (Busy) return;
+    if (State.Busy) return;
     ShowNormal(Button2);
     ShowNormal(Button3);
 }

@@ -1,8 +1,9 @@
 // The registry cleaner window: seven rows of problem categories with their counts and links, the
 // status line, and the "Scan"/"Stop", "Fix" and "Close" buttons. The scan runs the scan routines
 // in seven phases on the window's thread, letting the message loop run between them so that
-// "Stop" can end it; the fix removes what the last scan found. The cleaner's state (busy flag,
-// lists, counters, search environment) lives in FoundItems.h.
+// "Stop" can end it; the fix removes what the last scan found. The window owns the cleaner's state
+// (busy flag, lists, counters, search environment, data folder; see FoundItems.h) and hands it to
+// the routines.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "registry/FoundItems.h"
 #include "shared/SkinnedWindow.h"
 
 namespace Unit2a {
@@ -25,7 +27,7 @@ extern const std::array<const wchar_t*, RowCount> RowCaptions;
 extern const std::array<const wchar_t*, RowCount> RowExplanations;
 
 // The count a row shows and tests (1-based row).
-int RowItemCount(int row);
+int RowItemCount(const CleanerState& state, int row);
 
 class TForm2a : public ui::Form {
 public:
@@ -43,6 +45,7 @@ public:
     Unit0::ImageButton Button1;  // "Scan" / "Stop"
     Unit0::ImageButton Button2;  // "Fix"
     Unit0::ImageButton Button3;  // "Close"
+    CleanerState State;          // what the scan and the fix work on
 
     void CreateForm();
     void ShowForm();

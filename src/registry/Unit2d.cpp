@@ -1,6 +1,5 @@
 #include "registry/Unit2d.h"
 
-#include "registry/UndoFiles.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
 
@@ -67,7 +66,7 @@ void TForm2d::ShowForm() {
     FileBox->Clear();
     InfoList->Clear();
     base::StringList names;
-    ListUndoFiles(names);
+    ListUndoFiles(State, names);
     for (const auto& name : names) FileBox->AddItem(name);
     if (FileBox->Items().Count() > 0) {
         FileBox->SetItemIndex(0);
@@ -90,7 +89,7 @@ void TForm2d::DisableFileControls() {
 }
 
 void TForm2d::CloseForm(ui::CloseAction& action) {
-    if (UndoBusy) action = ui::CloseAction::None;
+    if (State.UndoBusy) action = ui::CloseAction::None;
 }
 
 void TForm2d::FileBoxChange() {
@@ -106,13 +105,13 @@ void TForm2d::Label2Click() {
 void TForm2d::Label3Click() {
     if (!UndoFolderHasEntries()) return;
     if (!Unit5b::AskConfirmation(L"Are you sure you want to clean \"Undo\" folder?")) return;
-    CleanUndoFolder();
+    CleanUndoFolder(State);
     ShowForm();
     Unit5a::ShowInformation(L"Undo folder has been successfully cleaned!");
 }
 
 void TForm2d::Button1Click() {
-    if (UndoBusy) return;
+    if (State.UndoBusy) return;
     const ApplyResult result = ApplyUndoFile(FileBox->Text());
     if (result.Status == ApplyStatus::FileNotFound)
         Unit5a::ShowInformation(L"File not found!");
@@ -121,7 +120,7 @@ void TForm2d::Button1Click() {
 }
 
 void TForm2d::Button2Click() {
-    if (UndoBusy) return;
+    if (State.UndoBusy) return;
     if (!Unit5b::AskConfirmation(L"Are you sure you want to delete this undo file?")) return;
     DeleteUndoFile(FileBox->Text());
     ShowForm();

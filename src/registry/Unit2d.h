@@ -2,6 +2,7 @@
 // one, hands it to the registry editor, deletes it, and opens or empties the folder.
 #pragma once
 
+#include "registry/UndoFiles.h"
 #include "shared/SkinnedWindow.h"
 #include "ui/WinControls.h"
 
@@ -23,6 +24,7 @@ public:
     Unit0::ImageButton Button1;   // "Apply"
     Unit0::ImageButton Button2;   // "Delete"
     Unit0::ImageButton Button3;   // "Close"
+    UndoState State;              // what the window's routines work on
 
     void CreateForm();
     // Lists the undo files and shows the first; with none, leaves only Close usable.

@@ -130,7 +130,7 @@ TEST_F(ClassScans, ClassesRootRunsItsTestsInOrder) {
     // A key path with "=" cannot be named in an item.
     PlantKey(CR, L"zt=equals_" + u + L"\\a");
 
-    ScanClassesRoot();
+    ScanClassesRoot(state);
 
     EXPECT_EQ(FindingsWith(u), (Findings{
                                    KeyFinding(L"\\.zt_bare_" + u),
@@ -155,13 +155,13 @@ TEST_F(ClassScans, ClassesRootFindsClassReferencesOf32BitProgramsUnderWow64Only)
     PlantFor32Bit(L"CLSID\\" + classId);
     Plant(L".zt_wow_" + u + L"\\CLSID", classId);
 
-    Env.IsWow64 = true;
-    ScanClassesRoot();
+    state.Env.IsWow64 = true;
+    ScanClassesRoot(state);
     EXPECT_EQ(FindingsWith(u), Findings{});
 
     ResetState();
-    Env.IsWow64 = false;
-    ScanClassesRoot();
+    state.Env.IsWow64 = false;
+    ScanClassesRoot(state);
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(L"\\.zt_wow_" + u + L"\\CLSID")}));
 }
 
@@ -173,7 +173,7 @@ TEST_F(ClassScans, ClassesRootStopDuringTheValueCountLeavesTheKeyUnreported) {
     const int lastCountStep = LastStepBeforeReport(ScanClassesRoot, item);
     ASSERT_GT(lastCountStep, 4);
     RunWithSteps(ScanClassesRoot, lastCountStep - 2);
-    EXPECT_LT(FoundList.IndexOf(item), 0);
+    EXPECT_LT(state.FoundList.IndexOf(item), 0);
 }
 
 TEST_F(ClassScans, ClsidTestsEveryClassInOrder) {
@@ -206,7 +206,7 @@ TEST_F(ClassScans, ClsidTestsEveryClassInOrder) {
     plant(e + L"\\LocalServer32", L"", gone + L"y.exe");
     Exclude(base::UpperAscii(KeyItem(CR, e + L"\\InprocServer32")));
 
-    ScanClsid();
+    ScanClsid(state);
 
     EXPECT_EQ(FindingsWith(u), (Findings{
                                    {L"[HKCR]\\CLSID\\{zt_a_" + u + L"}=AppId",
@@ -233,13 +233,13 @@ TEST_F(ClassScans, ClsidFindsIdentifiersOf32BitProgramsUnderWow64Only) {
         ASSERT_FALSE(RegUnit::RegKeyExists(CR, L"AppID\\{zt_wapp_" + u + L"}"));
         ASSERT_FALSE(RegUnit::RegKeyExists(CR, L"TypeLib\\{zt_wtlb_" + u + L"}"));
 
-        Env.IsWow64 = true;
-        ScanClsid();
+        state.Env.IsWow64 = true;
+        ScanClsid(state);
         EXPECT_EQ(FindingsWith(u), Findings{});
 
         ResetState();
-        Env.IsWow64 = false;
-        ScanClsid();
+        state.Env.IsWow64 = false;
+        ScanClsid(state);
         EXPECT_EQ(FindingsWith(u), (Findings{{ValueItem(CR, key, L"AppId"), ValueDeletionBlock(CR, key, L"AppID")},
                                              KeyFinding(key + L"\\TypeLib")}));
     }
@@ -260,9 +260,9 @@ TEST_F(ClassScans, KeysTheUserMayNotChangeAreNotReported) {
     Plant(classKey + L"\\LocalServer32", gone + L"y.exe");
     ASSERT_TRUE(Lock(CR, classKey + L"\\InprocServer32"));
 
-    ScanClassesRoot();
+    ScanClassesRoot(state);
     EXPECT_EQ(FindingsWith(u), Findings{});
-    ScanClsid();
+    ScanClsid(state);
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(L"\\" + classKey + L"\\LocalServer32")}));
 }
 

@@ -36,19 +36,16 @@ class CleanerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeMessageWindows();
-        Busy = false;
-        ScanDone = false;
-        ZeroCounters();
-        TotalCount = 0;
         Form2a = ui::MakeForm<TForm2a>();
         // The window's own data folder is the user's; the test keeps its files to itself.
+        Form2a->State.DataDir = dir_.Path();
         Unit0::DataDir = dir_.Path();
     }
     void TearDown() override {
         ui::App().OnProcessMessages = nullptr;
         EXPECT_TRUE(AllActionsRan());
         ClearActions();
-        Busy = false;
+        Form2a->State.Busy = false;
         Form2a->Free();
         Form2a = nullptr;
         Pump();
@@ -59,7 +56,7 @@ protected:
     // Runs the action at the end of every message-loop step while the window is busy.
     void WhileBusy(std::function<void()> action) {
         ui::App().OnProcessMessages = [action] {
-            if (Busy) action();
+            if (Form2a->State.Busy) action();
         };
     }
 
@@ -70,21 +67,23 @@ protected:
 
 TEST_F(CleanerWindow, CreationSetsTheFoldersAndTheSearchEnvironment) {
     TForm2a* other = ui::MakeForm<TForm2a>();
+    const CleanerState& state = other->State;
     EXPECT_EQ(Unit0::ProgramDir, base::ExtractFileDir(ui::App().ExeName()));
-    EXPECT_TRUE(base::EndsWith(Unit0::DataDir, L"\\Zentrova\\")) << "the per-user folder, not the program folder";
-    EXPECT_FALSE(Env.WinDir.empty());
-    EXPECT_FALSE(Env.SysDir.empty());
-    EXPECT_GE(Env.PathList.IndexOf(Env.WinDir), 0);
-    EXPECT_EQ(FoundList.Count(), 0);
-    EXPECT_EQ(FixList.Count(), 0);
+    EXPECT_TRUE(base::EndsWith(state.DataDir, L"\\Zentrova\\")) << "the per-user folder, not the program folder";
+    EXPECT_FALSE(state.Env.WinDir.empty());
+    EXPECT_FALSE(state.Env.SysDir.empty());
+    EXPECT_GE(state.Env.PathList.IndexOf(state.Env.WinDir), 0);
+    EXPECT_EQ(state.FoundList.Count(), 0);
+    EXPECT_EQ(state.FixList.Count(), 0);
+    // The state goes with the window; what its destruction does to the lists shows just before.
+    other->DestroyForm();
+    EXPECT_EQ(state.Env.PathList.Count(), 0) << "the window's lists go with it";
     other->Free();
-    EXPECT_EQ(Env.PathList.Count(), 0) << "the window's lists go with it";
-    Unit0::DataDir = dir_.Path();
 }
 
 TEST_F(CleanerWindow, ShowingResetsTheRowsAndTheStatus) {
-    FoundList.Add(L"[HKLM]\\SOFTWARE\\old");
-    ScanDone = true;
+    Form2a->State.FoundList.Add(L"[HKLM]\\SOFTWARE\\old");
+    Form2a->State.ScanDone = true;
     W().RowCountLabel[3]->SetCaption(L"5 items found");
     W().RowLink[3]->SetCaption(L"Details");
     W().Show();
@@ -94,9 +93,9 @@ TEST_F(CleanerWindow, ShowingResetsTheRowsAndTheStatus) {
         EXPECT_EQ(W().RowLink[i]->Caption(), L"What is this?");
     }
     EXPECT_EQ(W().InfoLabel->Caption(), L"Please click \"Scan\" button.");
-    EXPECT_EQ(FoundList.Count(), 0);
-    EXPECT_FALSE(ScanDone);
-    EXPECT_FALSE(Busy);
+    EXPECT_EQ(Form2a->State.FoundList.Count(), 0);
+    EXPECT_FALSE(Form2a->State.ScanDone);
+    EXPECT_FALSE(Form2a->State.Busy);
 }
 
 TEST_F(CleanerWindow, LinksExplainTheRowBeforeAScan) {
@@ -119,11 +118,11 @@ TEST_F(CleanerWindow, LinksExplainTheRowBeforeAScan) {
 
 TEST_F(CleanerWindow, LinksAfterAScanShowAllItemsOrSayTheRowIsEmpty) {
     W().Show();
-    FoundList.Add(L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs=C:\\gone.dll");
-    FoundList.Add(L"[HKCU]\\Software\\Microsoft\\Windows\\CurrentVersion\\Run=gone");
-    SharedDllCount = 1;
-    StartupCount = 1;
-    ScanDone = true;
+    Form2a->State.FoundList.Add(L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs=C:\\gone.dll");
+    Form2a->State.FoundList.Add(L"[HKCU]\\Software\\Microsoft\\Windows\\CurrentVersion\\Run=gone");
+    Form2a->State.SharedDllCount = 1;
+    Form2a->State.StartupCount = 1;
+    Form2a->State.ScanDone = true;
 
     std::wstring shown;
     WhenReady(DetailsShown, [&] {
@@ -131,7 +130,8 @@ TEST_F(CleanerWindow, LinksAfterAScanShowAllItemsOrSayTheRowIsEmpty) {
         ClickOn(*Unit2b::Form2b->Button1.A);
     });
     ClickOn(*W().RowLink[1]);
-    EXPECT_EQ(shown, FoundList[0] + L"\r\n" + FoundList[1]) << "every found item of every row";
+    EXPECT_EQ(shown, Form2a->State.FoundList[0] + L"\r\n" + Form2a->State.FoundList[1])
+        << "every found item of every row";
 
     std::wstring message;
     AnswerInformation(message);
@@ -163,23 +163,25 @@ TEST_F(CleanerWindow, ScanRunsItsPhasesInOrderAndEndsWithTheResult) {
     EXPECT_FALSE(phases.empty());
     for (size_t i = 1; i < phases.size(); ++i) EXPECT_LT(phases[i - 1], phases[i]) << "phases run in row order";
 
-    EXPECT_TRUE(ScanDone);
-    EXPECT_FALSE(Busy);
-    EXPECT_EQ(TotalCount, SumOfCounters());
+    EXPECT_TRUE(Form2a->State.ScanDone);
+    EXPECT_FALSE(Form2a->State.Busy);
+    EXPECT_EQ(Form2a->State.TotalCount, SumOfCounters(Form2a->State));
     EXPECT_EQ(W().Button1.Caption->Caption(), L"Scan");
     EXPECT_EQ(W().Button2.Caption->FontColor(), ui::clBlack);
     EXPECT_EQ(W().Button3.Caption->FontColor(), ui::clBlack);
     for (int i = 0; i < RowCount; ++i) {
         EXPECT_EQ(W().RowCaption[i]->FontColor(), Grey);
-        EXPECT_EQ(W().RowCountLabel[i]->Caption(), base::IntToStr(RowItemCount(i + 1)) + L" items found");
+        EXPECT_EQ(W().RowCountLabel[i]->Caption(),
+                  base::IntToStr(RowItemCount(Form2a->State, i + 1)) + L" items found");
         EXPECT_EQ(W().RowLink[i]->Caption(), L"Details");
         EXPECT_TRUE(W().RowLink[i]->Enabled());
     }
-    EXPECT_EQ(W().InfoLabel->Caption(), TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
-                                                        : L"No problems found in your system!");
-    ASSERT_GE(FixList.Count(), 2);
-    EXPECT_EQ(FixList[0], L"Windows Registry Editor Version 5.00");
-    EXPECT_EQ(FixList[1], L"");
+    EXPECT_EQ(W().InfoLabel->Caption(), Form2a->State.TotalCount > 0
+                                            ? L"That to fix these items please click \"Fix\" button."
+                                            : L"No problems found in your system!");
+    ASSERT_GE(Form2a->State.FixList.Count(), 2);
+    EXPECT_EQ(Form2a->State.FixList[0], L"Windows Registry Editor Version 5.00");
+    EXPECT_EQ(Form2a->State.FixList[1], L"");
 }
 
 TEST_F(CleanerWindow, StopAnsweredYesEndsTheScanAtTheNextCheck) {
@@ -196,8 +198,8 @@ TEST_F(CleanerWindow, StopAnsweredYesEndsTheScanAtTheNextCheck) {
     ClickOn(*W().Button1.A);
     ASSERT_TRUE(asked);
     EXPECT_EQ(question, L"Are you sure you want to cancel scanning?");
-    EXPECT_TRUE(ScanDone);
-    EXPECT_FALSE(Busy);
+    EXPECT_TRUE(Form2a->State.ScanDone);
+    EXPECT_FALSE(Form2a->State.Busy);
     for (int row = stopRow; row <= RowCount; ++row)
         EXPECT_EQ(W().RowCountLabel[row - 1]->Caption(), L"0 items found") << "row " << row;
     for (int i = 0; i < RowCount; ++i) {
@@ -218,8 +220,8 @@ TEST_F(CleanerWindow, StopAnsweredNoLetsTheScanGoOn) {
     });
     ClickOn(*W().Button1.A);
     ASSERT_TRUE(asked);
-    EXPECT_TRUE(ScanDone);
-    EXPECT_EQ(W().RowCountLabel[6]->Caption(), base::IntToStr(RowItemCount(7)) + L" items found")
+    EXPECT_TRUE(Form2a->State.ScanDone);
+    EXPECT_EQ(W().RowCountLabel[6]->Caption(), base::IntToStr(RowItemCount(Form2a->State, 7)) + L" items found")
         << "the last phase ran";
 }
 
@@ -277,12 +279,12 @@ TEST_F(CleanerWindow, FixAsksForAScanFirstAndDoesNothingWhileBusy) {
     ClickOn(*W().Button2.A);
     EXPECT_EQ(message, L"Please click \"Scan\" button.");
 
-    ScanDone = true;
+    Form2a->State.ScanDone = true;
     AnswerInformation(message);
     ClickOn(*W().Button2.Caption);
     EXPECT_EQ(message, L"No problems found in your system!");
 
-    Busy = true;
+    Form2a->State.Busy = true;
     ClickOn(*W().Button2.A);
     PumpFor(100);
     EXPECT_FALSE(InformationShown());
@@ -298,10 +300,10 @@ std::wstring NoLeadingBackslash(const std::wstring& key) { return key.substr(1);
 
 TEST_F(CleanerWindow, EachRowShowsItsCountAsItsPhaseEnds) {
     const std::wstring u = UniqueName(L"ztwin");
-    scantest::ResetScanState();
-    ScanSharedDlls();
-    const int sharedDllsOfThePrefix = SharedDllCount;
-    Busy = false;
+    scantest::ResetScanState(Form2a->State);
+    ScanSharedDlls(Form2a->State);
+    const int sharedDllsOfThePrefix = Form2a->State.SharedDllCount;
+    Form2a->State.Busy = false;
 
     scantest::Planted planted;
     const std::wstring dll = L"C:\\" + u + L"\\gone.dll";
@@ -313,16 +315,16 @@ TEST_F(CleanerWindow, EachRowShowsItsCountAsItsPhaseEnds) {
     int extensionsWhenRow3Ended = -1;
     WhileBusy([&] {
         if (extensionsWhenRow3Ended < 0 && W().RowCaption[3]->FontColor() == RunningRowColor)
-            extensionsWhenRow3Ended = ExtensionCount;
+            extensionsWhenRow3Ended = Form2a->State.ExtensionCount;
     });
     ClickOn(*W().Button1.A);
 
     EXPECT_EQ(W().RowCountLabel[1]->Caption(), base::IntToStr(sharedDllsOfThePrefix + 1) + L" items found");
     EXPECT_EQ(W().RowCountLabel[2]->Caption(), base::IntToStr(extensionsWhenRow3Ended) + L" items found");
-    EXPECT_EQ(ExtensionCount, extensionsWhenRow3Ended + 1)
+    EXPECT_EQ(Form2a->State.ExtensionCount, extensionsWhenRow3Ended + 1)
         << "the classes root's item counts for row 3 and in the total, not in row 3's label";
-    EXPECT_EQ(TotalCount, SumOfCounters());
-    const auto ours = scantest::FindingsWith(u);
+    EXPECT_EQ(Form2a->State.TotalCount, SumOfCounters(Form2a->State));
+    const auto ours = scantest::FindingsWith(Form2a->State, u);
     ASSERT_EQ(ours.size(), 2u);
     EXPECT_EQ(ours[0].Item, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, dll));
     EXPECT_EQ(ours[1].Item, L"[HKCR]\\." + u);
@@ -345,31 +347,33 @@ TEST_F(CleanerWindow, StopConfirmedInRow3LeavesTheEarlierResultsAndAWholeScript)
     ClickOn(*W().Button1.A);
     ASSERT_TRUE(asked);
 
-    EXPECT_TRUE(ScanDone);
-    EXPECT_FALSE(Busy);
-    EXPECT_EQ(W().RowCountLabel[0]->Caption(), base::IntToStr(ProgramPathCount) + L" items found");
-    EXPECT_EQ(W().RowCountLabel[1]->Caption(), base::IntToStr(SharedDllCount) + L" items found");
+    EXPECT_TRUE(Form2a->State.ScanDone);
+    EXPECT_FALSE(Form2a->State.Busy);
+    EXPECT_EQ(W().RowCountLabel[0]->Caption(), base::IntToStr(Form2a->State.ProgramPathCount) + L" items found");
+    EXPECT_EQ(W().RowCountLabel[1]->Caption(), base::IntToStr(Form2a->State.SharedDllCount) + L" items found");
     for (int row = 3; row <= RowCount; ++row) {
         EXPECT_EQ(W().RowCountLabel[row - 1]->Caption(), L"0 items found") << "row " << row;
-        EXPECT_EQ(RowItemCount(row), 0) << "row " << row << " tested nothing after the Stop";
+        EXPECT_EQ(RowItemCount(Form2a->State, row), 0) << "row " << row << " tested nothing after the Stop";
     }
     for (int i = 0; i < RowCount; ++i) {
         EXPECT_EQ(W().RowCaption[i]->FontColor(), Grey);
         EXPECT_EQ(W().RowLink[i]->Caption(), L"Details");
         EXPECT_TRUE(W().RowLink[i]->Enabled());
     }
-    EXPECT_EQ(TotalCount, ProgramPathCount + SharedDllCount);
-    EXPECT_EQ(static_cast<int>(scantest::AllFindings().size()), TotalCount) << "each item with its whole block";
-    EXPECT_TRUE(scantest::FindingsWith(u).empty());
-    EXPECT_EQ(W().InfoLabel->Caption(), TotalCount > 0 ? L"That to fix these items please click \"Fix\" button."
-                                                        : L"No problems found in your system!");
+    EXPECT_EQ(Form2a->State.TotalCount, Form2a->State.ProgramPathCount + Form2a->State.SharedDllCount);
+    EXPECT_EQ(static_cast<int>(scantest::AllFindings(Form2a->State).size()), Form2a->State.TotalCount)
+        << "each item with its whole block";
+    EXPECT_TRUE(scantest::FindingsWith(Form2a->State, u).empty());
+    EXPECT_EQ(W().InfoLabel->Caption(), Form2a->State.TotalCount > 0
+                                            ? L"That to fix these items please click \"Fix\" button."
+                                            : L"No problems found in your system!");
 }
 
 TEST_F(CleanerWindow, AFixRemovesTheFindingsAndResetsTheWindow) {
     W().Show();
     // What the prefix itself holds is excluded, so the fix touches the test's entries only.
     ClickOn(*W().Button1.A);
-    FoundList.SaveToFile(dir_.Path() + L"Exclusions.txt");
+    Form2a->State.FoundList.SaveToFile(dir_.Path() + L"Exclusions.txt");
 
     const std::wstring u = UniqueName(L"ztwin");
     scantest::Planted planted;
@@ -378,7 +382,7 @@ TEST_F(CleanerWindow, AFixRemovesTheFindingsAndResetsTheWindow) {
     planted.Dword(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), dll, 1);
     planted.Key(HKEY_CURRENT_USER, extKey);
     ClickOn(*W().Button1.A);
-    ASSERT_EQ(scantest::FindingsWith(u).size(), 2u);
+    ASSERT_EQ(scantest::FindingsWith(Form2a->State, u).size(), 2u);
 
     bool fixingLook = true, sawFixing = false;
     WhileBusy([&] {
@@ -405,9 +409,9 @@ TEST_F(CleanerWindow, AFixRemovesTheFindingsAndResetsTheWindow) {
         EXPECT_EQ(W().RowLink[i]->Caption(), L"What is this?");
     }
     EXPECT_EQ(W().InfoLabel->Caption(), L"Please click \"Scan\" button.");
-    EXPECT_FALSE(ScanDone);
-    EXPECT_FALSE(Busy);
-    EXPECT_EQ(FoundList.Count(), 0);
+    EXPECT_FALSE(Form2a->State.ScanDone);
+    EXPECT_FALSE(Form2a->State.Busy);
+    EXPECT_EQ(Form2a->State.FoundList.Count(), 0);
 
     std::wstring again;
     AnswerInformation(again);
@@ -430,9 +434,9 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
                    L"C:\\" + u + L"\\gone.wav");
     W().Show();
     ClickOn(*W().Button1.A);
-    ASSERT_FALSE(Busy);
-    const auto findings = scantest::AllFindings();
-    ASSERT_EQ(scantest::FindingsWith(u).size(), 3u);
+    ASSERT_FALSE(Form2a->State.Busy);
+    const auto findings = scantest::AllFindings(Form2a->State);
+    ASSERT_EQ(scantest::FindingsWith(Form2a->State, u).size(), 3u);
 
     ScratchKey mirror;
     const std::wstring base = mirror.Path() + L"\\";
@@ -443,8 +447,7 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
     };
     std::vector<Expectation> expected;
     base::StringList script;
-    script.Add(ScriptHeader);
-    script.Add(L"");
+    StartScript(script);
     for (const auto& finding : findings) {
         const ParsedItem item = ParseFoundItem(finding.Item);
         ASSERT_TRUE(item.Valid) << finding.Item;
@@ -473,8 +476,9 @@ TEST_F(CleanerWindow, TheRegistryEditorReadsTheWholeScriptOfAScan) {
         script.Add(L"");
     }
     const std::wstring file = dir_.Path() + L"mirror.reg";
-    ASSERT_TRUE(script.SaveToFile(file, base::StringList::Encoding::Utf16));
-    ASSERT_TRUE(StartRegistryEditor(Env.WinDir, Env.IsWow64, L"/s " + QuoteArgument(file)).Finished);
+    ASSERT_TRUE(SaveScript(script, file));
+    ASSERT_TRUE(StartRegistryEditor(Form2a->State.Env.WinDir, Form2a->State.Env.IsWow64, L"/s " + QuoteArgument(file))
+                    .Finished);
 
     auto underDeletedKey = [&](const std::wstring& key) {
         for (const auto& e : expected)
@@ -500,9 +504,10 @@ TEST_F(CleanerWindow, StopConfirmedDuringAFixRemovesNothing) {
     const std::wstring key = L"\\" + scratch.Path() + L"\\dead";
     CreateKey(HKEY_CURRENT_USER, key.substr(1));
     W().Show();
-    AppendFinding(ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key), KeyDeletionBlock(HKEY_CURRENT_USER, key));
-    TotalCount = SumOfCounters();
-    ScanDone = true;
+    AppendFinding(Form2a->State, Form2a->State.ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key),
+                  KeyDeletionBlock(HKEY_CURRENT_USER, key));
+    Form2a->State.TotalCount = SumOfCounters(Form2a->State);
+    Form2a->State.ScanDone = true;
 
     bool asked = false;
     std::wstring buttonWhileAsked;
@@ -520,8 +525,8 @@ TEST_F(CleanerWindow, StopConfirmedDuringAFixRemovesNothing) {
     EXPECT_EQ(buttonWhileAsked, L"Scan");
     EXPECT_EQ(result, FixCancelledText);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
-    EXPECT_FALSE(ScanDone) << "the window is reset as after every fix";
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(Form2a->State.ScanDone) << "the window is reset as after every fix";
+    EXPECT_FALSE(Form2a->State.Busy);
 }
 
 TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy) {
@@ -529,9 +534,10 @@ TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy
     const std::wstring key = L"\\" + scratch.Path() + L"\\dead";
     CreateKey(HKEY_CURRENT_USER, key.substr(1));
     W().Show();
-    AppendFinding(ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key), KeyDeletionBlock(HKEY_CURRENT_USER, key));
-    TotalCount = SumOfCounters();
-    ScanDone = true;
+    AppendFinding(Form2a->State, Form2a->State.ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key),
+                  KeyDeletionBlock(HKEY_CURRENT_USER, key));
+    Form2a->State.TotalCount = SumOfCounters(Form2a->State);
+    Form2a->State.ScanDone = true;
     const EditorProcessStart realStart = CreateEditorProcess;
     CreateEditorProcess = [](const wchar_t*, wchar_t*, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
         ::SetLastError(740);  // what the system answers an administrator's program under UAC
@@ -552,5 +558,5 @@ TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy
     EXPECT_EQ(statusLine, expected);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
     EXPECT_FALSE(testsupport::FileExists(dir_.Path() + L"Exclusions.txt"));
-    EXPECT_FALSE(ScanDone) << "the window is reset as after every fix";
+    EXPECT_FALSE(Form2a->State.ScanDone) << "the window is reset as after every fix";
 }

@@ -2,7 +2,7 @@
 // classes root of the test prefix.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "registry/ComScans.h"
 #include "registry/FoundItems.h"
@@ -20,11 +20,8 @@ Finding ClassesKeyFinding(const std::wstring& keyPath) {
     return {L"[HKCR]" + keyPath, {L"[-HKEY_CLASSES_ROOT" + keyPath + L"]"}};
 }
 
-class ComScans : public ::testing::Test {
+class ComScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // Interface mark + suffix with the three references (an empty text plants no reference).
     void PlantInterface(const std::wstring& suffix, const std::wstring& typeLib, const std::wstring& proxy,
                         const std::wstring& proxy32) {
@@ -52,9 +49,9 @@ TEST_F(ComScans, EachBrokenInterfaceReferenceIsReportedOnItsOwn) {
     planted.String(HKEY_CLASSES_ROOT, L"Interface\\" + mark + L"_c\\TypeLib", L"", L"");
     PlantInterface(L"_d", L"", L"{gone-cls}", L"");
     PlantInterface(L"_e", L"{gone-lib}", L"", L"");
-    ExclusionList.Add(L"[HKCR]\\INTERFACE\\" + mark + L"_e\\typelib");
+    state.ExclusionList.Add(L"[HKCR]\\INTERFACE\\" + mark + L"_e\\typelib");
 
-    ScanInterfaces();
+    ScanInterfaces(state);
 
     const std::wstring prefix = L"\\Interface\\" + mark;
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{
@@ -65,8 +62,8 @@ TEST_F(ComScans, EachBrokenInterfaceReferenceIsReportedOnItsOwn) {
                                       ClassesKeyFinding(prefix + L"_c\\ProxyStubClsid"),
                                       ClassesKeyFinding(prefix + L"_d\\ProxyStubClsid"),
                                   }));
-    EXPECT_EQ(ComCount, FoundList.Count());
-    EXPECT_EQ(SumOfCounters(), ComCount);
+    EXPECT_EQ(state.ComCount, state.FoundList.Count());
+    EXPECT_EQ(SumOfCounters(state), state.ComCount);
 }
 
 TEST_F(ComScans, ClassesRegisteredOnlyInThe32BitViewCountUnderWow64) {
@@ -80,9 +77,9 @@ TEST_F(ComScans, ClassesRegisteredOnlyInThe32BitViewCountUnderWow64) {
 
     for (bool wow64 : {false, true}) {
         SCOPED_TRACE(wow64 ? "IsWow64 set" : "IsWow64 clear");
-        scantest::ResetScanState();
-        Env.IsWow64 = wow64;
-        ScanInterfaces();
+        scantest::ResetScanState(state);
+        state.Env.IsWow64 = wow64;
+        ScanInterfaces(state);
         const std::wstring key = L"\\Interface\\" + mark;
         const std::vector<Finding> broken = {ClassesKeyFinding(key + L"\\ProxyStubClsid"),
                                              ClassesKeyFinding(key + L"\\ProxyStubClsid32")};
@@ -95,7 +92,7 @@ TEST_F(ComScans, TypeLibrariesAreJudgedByTheFilesOfTheirFirstVersionAndLanguageZ
     const std::wstring present = files.MakeFile(L"present.dll");
     const std::wstring searchFolder = files.MakeDir(L"search");
     files.MakeFile(L"search\\" + mark + L"_found.dll");
-    Env.PathList.Add(searchFolder);
+    state.Env.PathList.Add(searchFolder);
     scantest::EnvironmentVariable variable(L"ZT_TYPELIB_DIR", files.Path());
     const std::wstring gone = files.Path() + L"gone.dll";
 
@@ -115,12 +112,12 @@ TEST_F(ComScans, TypeLibrariesAreJudgedByTheFilesOfTheirFirstVersionAndLanguageZ
     platform(L"_variable", L"1.0\\0\\win64", L"%ZT_TYPELIB_DIR%present.dll");
     platform(L"_searched", L"1.0\\0\\win32", L"C:\\nowhere\\" + mark + L"_found.dll");
     platform(L"_excluded", L"1.0\\0\\win32", gone);
-    ExclusionList.Add(L"[HKCR]\\Typelib\\" + mark + L"_excluded\\1.0\\0\\win32");
+    state.ExclusionList.Add(L"[HKCR]\\Typelib\\" + mark + L"_excluded\\1.0\\0\\win32");
     base::StringList versions;
     RegUnit::RegGetKeyNames(HKEY_CLASSES_ROOT, root + L"_versions", versions);
     ASSERT_EQ(versions.Lines(), (std::vector<std::wstring>{L"1.0", L"2.0"})) << "the registry lists 1.0 first";
 
-    ScanTypeLibs();
+    ScanTypeLibs(state);
 
     const std::wstring key = L"\\Typelib\\" + mark;
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{
@@ -129,7 +126,7 @@ TEST_F(ComScans, TypeLibrariesAreJudgedByTheFilesOfTheirFirstVersionAndLanguageZ
                                       ClassesKeyFinding(key + L"_empty\\1.0\\0\\win64"),
                                       ClassesKeyFinding(key + L"_missing\\1.0\\0\\win32"),
                                   }));
-    EXPECT_EQ(ComCount, FoundList.Count());
+    EXPECT_EQ(state.ComCount, state.FoundList.Count());
 }
 
 TEST_F(ComScans, ApplicationCommandsNamingMissingProgramsAreReported) {
@@ -152,7 +149,7 @@ TEST_F(ComScans, ApplicationCommandsNamingMissingProgramsAreReported) {
     command(L"_excluded.exe", L"open", L"C:\\nowhere\\gone.exe");
     command(L"=equals.exe", L"open", L"C:\\nowhere\\gone.exe");
     const std::wstring excluded = L"[HKCR]\\Applications\\" + mark + L"_excluded.exe\\shell\\open\\command";
-    ExclusionList.Add(excluded);
+    state.ExclusionList.Add(excluded);
 
     const std::wstring key = L"\\Applications\\" + mark;
     const std::vector<Finding> always = {
@@ -164,17 +161,17 @@ TEST_F(ComScans, ApplicationCommandsNamingMissingProgramsAreReported) {
     };
 
     // The lower-case starter is found in the system folder among the search folders.
-    ScanApplications();
+    ScanApplications(state);
     EXPECT_EQ(FindingsWith(mark), always);
-    EXPECT_EQ(ProgramPathCount, FoundList.Count());
-    EXPECT_EQ(SumOfCounters(), ProgramPathCount);
+    EXPECT_EQ(state.ProgramPathCount, state.FoundList.Count());
+    EXPECT_EQ(SumOfCounters(state), state.ProgramPathCount);
 
     // Without search folders it is missing like any other program; the capital one is still trusted.
-    scantest::ResetScanState();
-    ExclusionList.Add(excluded);
-    Env.PathList.Clear();
+    scantest::ResetScanState(state);
+    state.ExclusionList.Add(excluded);
+    state.Env.PathList.Clear();
     scantest::CurrentDirectory elsewhere(files.Path());
-    ScanApplications();
+    ScanApplications(state);
     std::vector<Finding> withLower = always;
     withLower.push_back(ClassesKeyFinding(key + L"_lower.exe\\shell\\open\\command"));
     EXPECT_EQ(FindingsWith(mark), withLower);
@@ -183,13 +180,13 @@ TEST_F(ComScans, ApplicationCommandsNamingMissingProgramsAreReported) {
 TEST_F(ComScans, KeysTheUserMayNotChangeAreNotReported) {
     const std::wstring key = L"Applications\\" + mark + L".exe\\shell\\open\\command";
     planted.String(HKEY_CLASSES_ROOT, key, L"", L"C:\\nowhere\\gone.exe");
-    ScanApplications();
+    ScanApplications(state);
     EXPECT_EQ(FindingsWith(mark).size(), 1u);
 
     testsupport::ReadOnlyKey readOnly(HKEY_CLASSES_ROOT, key);
     if (!readOnly.Enforced()) GTEST_SKIP() << "the registry grants full access to a read-only key";
-    scantest::ResetScanState();
-    ScanApplications();
+    scantest::ResetScanState(state);
+    ScanApplications(state);
     EXPECT_TRUE(FindingsWith(mark).empty());
 }
 
@@ -201,15 +198,15 @@ TEST_F(ComScans, StopPassesOverTheRemainingInterfacesAndKeepsWhatWasFound) {
     ASSERT_LT(names.IndexOf(mark + L"_a"), names.IndexOf(mark + L"_b"));
 
     const std::wstring first = L"[HKCR]\\Interface\\" + mark + L"_a\\TypeLib";
-    scantest::StopWhen stop([&] { return FoundList.IndexOf(first) >= 0; });
-    ScanInterfaces();
+    scantest::StopWhen stop(state.Busy, [&] { return state.FoundList.IndexOf(first) >= 0; });
+    ScanInterfaces(state);
 
     const std::wstring key = L"\\Interface\\" + mark;
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{ClassesKeyFinding(key + L"_a\\TypeLib"),
                                                          ClassesKeyFinding(key + L"_a\\ProxyStubClsid"),
                                                          ClassesKeyFinding(key + L"_a\\ProxyStubClsid32")}))
         << "the three tests of one name are never cut short";
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(state.Busy);
     EXPECT_EQ(stop.Steps(), names.Count()) << "every name still takes its message-loop step";
-    EXPECT_EQ(ComCount, FoundList.Count());
+    EXPECT_EQ(state.ComCount, state.FoundList.Count());
 }

@@ -93,8 +93,8 @@ inline std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::
     return names;
 }
 
-// The registry cleaner right after a scan, with a data folder (not yet created) and a program
-// folder in a scratch folder.
+// The registry cleaner right after a scan (a state of its own), with a data folder (not yet
+// created) and a program folder in a scratch folder.
 class CleanerFixture : public ::testing::Test {
 protected:
     CleanerFixture() {
@@ -103,30 +103,32 @@ protected:
         DataDir = dir_.Path() + L"AppData\\Zentrova\\";
         Unit0::ProgramDir = ProgramDir;
         Unit0::DataDir = DataDir;
-        scantest::ResetScanState();
-        Unit2a::ScanDone = true;
+        scantest::ResetScanState(state);
+        state.DataDir = DataDir;
+        state.ScanDone = true;
         ui::App().OnProcessMessages = nullptr;
     }
     ~CleanerFixture() override {
         ui::App().OnProcessMessages = nullptr;
-        Unit2a::Busy = false;
+        state.Busy = false;
     }
 
     // Reports an entry as a scan would.
     void FindKey(HKEY root, const std::wstring& path) {
-        Unit2a::AppendFinding(Unit2a::ProgramPathCount, Unit2a::KeyItem(root, L"\\" + path),
+        Unit2a::AppendFinding(state, state.ProgramPathCount, Unit2a::KeyItem(root, L"\\" + path),
                               Unit2a::KeyDeletionBlock(root, L"\\" + path));
-        Unit2a::TotalCount = Unit2a::SumOfCounters();
+        state.TotalCount = Unit2a::SumOfCounters(state);
     }
     void FindValue(HKEY root, const std::wstring& path, const std::wstring& name) {
-        Unit2a::AppendFinding(Unit2a::StartupCount, Unit2a::ValueItem(root, L"\\" + path, name),
+        Unit2a::AppendFinding(state, state.StartupCount, Unit2a::ValueItem(root, L"\\" + path, name),
                               Unit2a::ValueDeletionBlock(root, L"\\" + path, name));
-        Unit2a::TotalCount = Unit2a::SumOfCounters();
+        state.TotalCount = Unit2a::SumOfCounters(state);
     }
 
     testsupport::ScratchDir dir_;
     std::wstring ProgramDir;  // without a trailing backslash
-    std::wstring DataDir;     // with one
+    std::wstring DataDir;     // with one; the cleaner's data folder and the program's
+    Unit2a::CleanerState state;
 };
 
 }  // namespace fixtest

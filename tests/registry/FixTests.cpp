@@ -81,25 +81,25 @@ TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueAsStored) {
         {L"Missing", {keyLine, L""}},
     };
     for (const auto& c : cases) {
-        UndoList.Clear();
-        BackupValue(L"HKEY_CURRENT_USER", path, c.name);
-        EXPECT_EQ(UndoList.Lines(), c.lines) << c.name;
+        state.UndoList.Clear();
+        BackupValue(state, L"HKEY_CURRENT_USER", path, c.name);
+        EXPECT_EQ(state.UndoList.Lines(), c.lines) << c.name;
     }
-    UndoList.Clear();
-    BackupValue(L"HKEY_CURRENT_USER", path + L"\\", L"Number");
-    EXPECT_EQ(UndoList[0], keyLine) << "one trailing backslash is dropped";
-    UndoList.Clear();
-    BackupValue(L"HKEY_CURRENT_USER", path + L"\\Gone", L"Number");
-    EXPECT_TRUE(UndoList.Empty()) << "a key that does not open gives nothing";
-    UndoList.Clear();
+    state.UndoList.Clear();
+    BackupValue(state, L"HKEY_CURRENT_USER", path + L"\\", L"Number");
+    EXPECT_EQ(state.UndoList[0], keyLine) << "one trailing backslash is dropped";
+    state.UndoList.Clear();
+    BackupValue(state, L"HKEY_CURRENT_USER", path + L"\\Gone", L"Number");
+    EXPECT_TRUE(state.UndoList.Empty()) << "a key that does not open gives nothing";
+    state.UndoList.Clear();
 }
 
 TEST_F(BackupTest, AKeyThatVanishedHasNoExportAndDoesNotStopTheFix) {
     testsupport::ScratchKey key;
-    UndoList.Clear();
-    EXPECT_EQ(BackupKey(L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone").Fault, FixFault::None);
-    EXPECT_TRUE(UndoList.Empty());
-    EXPECT_TRUE(fixtest::FilesIn(Unit0::DataDir).empty()) << "no temporary export is left";
+    state.UndoList.Clear();
+    EXPECT_EQ(BackupKey(state, L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone").Fault, FixFault::None);
+    EXPECT_TRUE(state.UndoList.Empty());
+    EXPECT_TRUE(fixtest::FilesIn(state.DataDir).empty()) << "no temporary export is left";
 }
 
 using FixTest = CleanerFixture;
@@ -154,8 +154,8 @@ TEST_F(FixTest, FixRemovesExactlyTheFoundEntriesAndTheUndoFileRestoresThem) {
     const Snapshot machine32Before = fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m, KEY_WOW64_32KEY);
     ASSERT_EQ(machine32Before.size(), 5u) << "the 32-bit view holds its own entries";
 
-    EXPECT_EQ(FixFoundItems(), AllFixedText);
-    EXPECT_FALSE(Busy);
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
+    EXPECT_FALSE(state.Busy);
 
     Snapshot userExpected = userBefore;
     for (auto it = userExpected.begin(); it != userExpected.end();) {
@@ -170,7 +170,7 @@ TEST_F(FixTest, FixRemovesExactlyTheFoundEntriesAndTheUndoFileRestoresThem) {
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m, KEY_WOW64_32KEY), machine32Before);
 
     EXPECT_FALSE(testsupport::FileExists(DataDir + FixFileName)) << "the fix file is deleted after the import";
-    EXPECT_TRUE(ExclusionList.Empty());
+    EXPECT_TRUE(state.ExclusionList.Empty());
     EXPECT_FALSE(testsupport::FileExists(DataDir + ExclusionsFileName));
     const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
     ASSERT_EQ(undoFiles.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(FixTest, FixRemovesExactlyTheFoundEntriesAndTheUndoFileRestoresThem) {
     const std::wstring undoFile = DataDir + undoFiles[0];
     EXPECT_EQ(testsupport::ReadFileBytes(undoFile).substr(0, 2), "\xFF\xFE") << "UTF-16 with a byte-order mark";
 
-    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(undoFile)).Finished);
+    ASSERT_TRUE(RunRegedit(state, L"/s " + QuoteArgument(undoFile)).Finished);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, u), userBefore);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m), machineBefore);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, m, KEY_WOW64_32KEY), machine32Before);
@@ -247,12 +247,12 @@ TEST_F(FixTest, TheUndoFileRestoresEveryTypeWithItsBytes) {
     const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path());
     ASSERT_EQ(before.size(), all.size() + found.size() + 2);
 
-    EXPECT_EQ(FixFoundItems(), AllFixedText);
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), (Snapshot{{L"Values\\", {REG_NONE, {}}}}));
 
     const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
     ASSERT_EQ(undoFiles.size(), 1u);
-    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + undoFiles[0])).Finished);
+    ASSERT_TRUE(RunRegedit(state, L"/s " + QuoteArgument(DataDir + undoFiles[0])).Finished);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
 }
 
@@ -266,10 +266,10 @@ TEST_F(FixTest, ValueLinesReadAsTheEditorExportsThem) {
         if (v.Name != L"Lines") all.push_back(v);
     }
     WriteValues(user.Path(), all);
-    MakeSureOfDataDir();
+    MakeSureOfDataDir(state);
     const std::wstring exportFile = DataDir + L"export.reg";
-    ASSERT_TRUE(RunRegedit(L"/e " + QuoteArgument(exportFile) + L" " +
-                           QuoteArgument(L"HKEY_CURRENT_USER\\" + user.Path()))
+    ASSERT_TRUE(RunRegedit(state, L"/e " + QuoteArgument(exportFile) + L" " +
+                                      QuoteArgument(L"HKEY_CURRENT_USER\\" + user.Path()))
                     .Finished);
     base::StringList exported;
     ASSERT_TRUE(exported.LoadFromFile(exportFile));
@@ -291,18 +291,18 @@ TEST_F(FixTest, OneSurvivorOfFiveIsCountedAndExcluded) {
         WriteString(HKEY_CURRENT_USER, key.Path(), name, L"x");
         if (std::wstring(name) == L"C") {
             // The editor does not remove this one: its block is missing from the script.
-            FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), name));
-            ++StartupCount;
-            TotalCount = SumOfCounters();
+            state.FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), name));
+            ++state.StartupCount;
+            state.TotalCount = SumOfCounters(state);
         } else {
             FindValue(HKEY_CURRENT_USER, key.Path(), name);
         }
     }
-    ExclusionList.Add(L"[HKCU]\\from the last scan");
+    state.ExclusionList.Add(L"[HKCU]\\from the last scan");
 
-    EXPECT_EQ(FixFoundItems(), L"Summary: 4 items fixed");
+    EXPECT_EQ(FixFoundItems(state), L"Summary: 4 items fixed");
     const std::wstring survivor = ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), L"C");
-    EXPECT_EQ(ExclusionList.Lines(), std::vector<std::wstring>{survivor});
+    EXPECT_EQ(state.ExclusionList.Lines(), std::vector<std::wstring>{survivor});
     base::StringList saved;
     ASSERT_TRUE(saved.LoadFromFile(DataDir + ExclusionsFileName));
     EXPECT_EQ(saved.Lines(), std::vector<std::wstring>{survivor});
@@ -316,13 +316,13 @@ TEST_F(FixTest, WhenEverythingGoesTheExclusionsFileStaysAsItWas) {
     testsupport::ScratchKey key;
     WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
     FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
-    MakeSureOfDataDir();
+    MakeSureOfDataDir(state);
     base::StringList old;
     old.Add(L"[HKCU]\\Software\\Old=entry");
     ASSERT_TRUE(old.SaveToFile(DataDir + ExclusionsFileName));
     const std::string before = testsupport::ReadFileBytes(DataDir + ExclusionsFileName);
 
-    EXPECT_EQ(FixFoundItems(), AllFixedText);
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
     EXPECT_EQ(testsupport::ReadFileBytes(DataDir + ExclusionsFileName), before);
 }
 
@@ -337,11 +337,11 @@ TEST_F(FixTest, StopDuringTheBackupRemovesNothing) {
     const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
     int steps = 0;
     ui::App().OnProcessMessages = [&] {
-        if (++steps == 2) Busy = false;  // the user confirms Stop once the first item is backed up
+        if (++steps == 2) state.Busy = false;  // the user confirms Stop once the first item is backed up
     };
 
-    EXPECT_EQ(FixFoundItems(), FixCancelledText);
-    EXPECT_FALSE(Busy);
+    EXPECT_EQ(FixFoundItems(state), FixCancelledText);
+    EXPECT_FALSE(state.Busy);
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
     EXPECT_TRUE(fixtest::FilesIn(DataDir).empty()) << "neither a fix file nor an undo file is left";
 }
@@ -360,9 +360,9 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
         std::function<void()> arrange;
         std::wstring result;  // the result begins with this
     } cases[] = {
-        {"no editor at the import", false, [&] { Env.WinDir = dir_.MakeDir(L"NoEditor"); },
+        {"no editor at the import", false, [&] { state.Env.WinDir = dir_.MakeDir(L"NoEditor"); },
          L"Fix failed: the registry editor did not start (error 2)."},
-        {"no editor at the backup", true, [&] { Env.WinDir = dir_.MakeDir(L"NoEditor"); },
+        {"no editor at the backup", true, [&] { state.Env.WinDir = dir_.MakeDir(L"NoEditor"); },
          L"Fix failed: the registry editor did not start (error 2)."},
         {"elevation required", false, [&] { CreateEditorProcess = refusedForElevation; },
          L"Fix failed: the registry editor needs administrator rights."},
@@ -374,7 +374,7 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
          [&] {
              // Neither the data folder nor the program folder can be made: a file stands in the way.
              const std::wstring blocker = dir_.MakeFile(L"blocker");
-             Unit0::DataDir = blocker + L"\\Zentrova\\";
+             state.DataDir = blocker + L"\\Zentrova\\";
              Unit0::ProgramDir = blocker + L"\\Program";
          },
          L"Fix failed: the undo file could not be saved (error "},
@@ -385,10 +385,10 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
         WriteString(HKEY_CURRENT_USER, key.Path() + L"\\Dead", L"a", L"b");
         WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
         WriteString(HKEY_CURRENT_USER, key.Path(), L"B", L"y");
-        scantest::ResetScanState();
-        Unit0::DataDir = DataDir;
+        scantest::ResetScanState(state);
+        state.DataDir = DataDir;
         Unit0::ProgramDir = ProgramDir;
-        MakeSureOfDataDir();
+        MakeSureOfDataDir(state);
         base::StringList old;
         old.Add(L"[HKCU]\\Software\\Old=entry");
         ASSERT_TRUE(old.SaveToFile(DataDir + ExclusionsFileName));
@@ -399,12 +399,12 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
         const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
         c.arrange();
 
-        const std::wstring result = FixFoundItems();
+        const std::wstring result = FixFoundItems(state);
         CreateEditorProcess = realStart;
         EXPECT_EQ(result.substr(0, c.result.size()), c.result) << ::testing::PrintToString(result);
-        EXPECT_FALSE(Busy);
+        EXPECT_FALSE(state.Busy);
         EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
-        EXPECT_TRUE(ExclusionList.Empty()) << "nothing was checked, nothing survived";
+        EXPECT_TRUE(state.ExclusionList.Empty()) << "nothing was checked, nothing survived";
         EXPECT_EQ(testsupport::ReadFileBytes(DataDir + ExclusionsFileName), exclusionsBefore);
         EXPECT_EQ(fixtest::FilesIn(DataDir), std::vector<std::wstring>{ExclusionsFileName})
             << "no undo file, fix file or export is left";
@@ -436,29 +436,29 @@ TEST_F(FixTest, AStopDuringTheExclusionTestCountsOnlyTheCheckedItems) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stopAtStep);
         testsupport::ScratchKey key;
-        scantest::ResetScanState();
+        scantest::ResetScanState(state);
         for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) {
             WriteString(HKEY_CURRENT_USER, key.Path(), name, L"x");
             if (c.survivor && std::wstring(name) == L"B") {
-                FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), name));  // no block
-                ++StartupCount;
-                TotalCount = SumOfCounters();
+                state.FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), name));  // no block
+                ++state.StartupCount;
+                state.TotalCount = SumOfCounters(state);
             } else {
                 FindValue(HKEY_CURRENT_USER, key.Path(), name);
             }
         }
         int steps = 0;
         ui::App().OnProcessMessages = [&] {
-            if (++steps == c.stopAtStep) Busy = false;
+            if (++steps == c.stopAtStep) state.Busy = false;
         };
 
-        EXPECT_EQ(FixFoundItems(), c.result);
+        EXPECT_EQ(FixFoundItems(state), c.result);
         ui::App().OnProcessMessages = nullptr;
         EXPECT_EQ(steps, 8);
         const std::vector<std::wstring> survivors =
             c.survivor ? std::vector<std::wstring>{ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), L"B")}
                        : std::vector<std::wstring>{};
-        EXPECT_EQ(ExclusionList.Lines(), survivors);
+        EXPECT_EQ(state.ExclusionList.Lines(), survivors);
         EXPECT_EQ(testsupport::FileExists(DataDir + ExclusionsFileName), c.survivor);
         EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"D")) << "the import ran whole";
         ::DeleteFileW((DataDir + ExclusionsFileName).c_str());
@@ -471,19 +471,19 @@ TEST_F(FixTest, AnExcludedNameOutsideTheAnsiCodePageStaysExcluded) {
     const std::wstring name = testsupport::UniqueName(L"zt\u4E2D\u0416");
     scantest::Planted planted;
     planted.String(HKEY_CURRENT_USER, runKey, name, L"C:\\nowhere\\gone.exe");
-    ScanRun(HKEY_CURRENT_USER);
-    ASSERT_EQ(scantest::FindingsWith(name).size(), 1u);
-    TotalCount = SumOfCounters();
-    StartFixScript();  // the entry survives the fix: the script does not remove it
+    ScanRun(state, HKEY_CURRENT_USER);
+    ASSERT_EQ(scantest::FindingsWith(state, name).size(), 1u);
+    state.TotalCount = SumOfCounters(state);
+    StartFixScript(state);  // the entry survives the fix: the script does not remove it
 
-    FixFoundItems();
-    ASSERT_TRUE(ExclusionList.IndexOf(ValueItem(HKEY_CURRENT_USER, L"\\" + runKey, name)) >= 0);
+    FixFoundItems(state);
+    ASSERT_TRUE(state.ExclusionList.IndexOf(ValueItem(HKEY_CURRENT_USER, L"\\" + runKey, name)) >= 0);
 
     // The next scan starts from the saved file.
-    scantest::ResetScanState();
-    ASSERT_TRUE(ExclusionList.LoadFromFile(DataDir + ExclusionsFileName));
-    ScanRun(HKEY_CURRENT_USER);
-    EXPECT_TRUE(scantest::FindingsWith(name).empty());
+    scantest::ResetScanState(state);
+    ASSERT_TRUE(state.ExclusionList.LoadFromFile(DataDir + ExclusionsFileName));
+    ScanRun(state, HKEY_CURRENT_USER);
+    EXPECT_TRUE(scantest::FindingsWith(state, name).empty());
 }
 
 TEST_F(FixTest, WithoutADataFolderTheFilesGoIntoTheProgramFolder) {
@@ -491,14 +491,14 @@ TEST_F(FixTest, WithoutADataFolderTheFilesGoIntoTheProgramFolder) {
     WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
     WriteString(HKEY_CURRENT_USER, key.Path(), L"B", L"y");
     FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
-    FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), L"B"));  // survives the fix
-    ++StartupCount;
-    TotalCount = SumOfCounters();
-    Unit0::DataDir = dir_.MakeFile(L"blocker") + L"\\Zentrova\\";  // a file stands where a folder must be
+    state.FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path(), L"B"));  // survives the fix
+    ++state.StartupCount;
+    state.TotalCount = SumOfCounters(state);
+    state.DataDir = dir_.MakeFile(L"blocker") + L"\\Zentrova\\";  // a file stands where a folder must be
 
-    EXPECT_EQ(FixFoundItems(), L"Summary: 1 items fixed");
+    EXPECT_EQ(FixFoundItems(state), L"Summary: 1 items fixed");
     const std::wstring programFolder = ProgramDir + L"\\";
-    EXPECT_EQ(Unit0::DataDir, programFolder);
+    EXPECT_EQ(state.DataDir, programFolder);
     EXPECT_EQ(UndoFiles(programFolder).size(), 1u);
     EXPECT_TRUE(testsupport::FileExists(programFolder + ExclusionsFileName));
     EXPECT_FALSE(testsupport::FileExists(programFolder + FixFileName));
@@ -516,17 +516,18 @@ TEST_F(FixTest, ClearedSoundEntriesCountAsFixed) {
     WriteString(HKEY_CURRENT_USER, event + L"\\.Current", L"", L"C:\\Gone\\ding.wav");
     WriteString(HKEY_CURRENT_USER, event + L"\\.Default", L"", L"C:\\Gone\\chord.wav");
     for (const wchar_t* entry : {L"\\.Current", L"\\.Default"}) {
-        FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + event + entry));
-        ++HelpSoundCount;
+        state.FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + event + entry));
+        ++state.HelpSoundCount;
     }
     // Only the ".Current" sound is cleared by the script.
     for (const auto& line : DefaultValueDeletionBlock(HKEY_CURRENT_USER, L"\\" + event + L"\\.Current"))
-        FixList.Add(line);
-    FixList.Add(L"");
-    TotalCount = SumOfCounters();
+        state.FixList.Add(line);
+    state.FixList.Add(L"");
+    state.TotalCount = SumOfCounters(state);
 
-    EXPECT_EQ(FixFoundItems(), L"Summary: 1 items fixed");
-    EXPECT_EQ(ExclusionList.Lines(), std::vector<std::wstring>{KeyItem(HKEY_CURRENT_USER, L"\\" + event + L"\\.Default")});
+    EXPECT_EQ(FixFoundItems(state), L"Summary: 1 items fixed");
+    EXPECT_EQ(state.ExclusionList.Lines(),
+              std::vector<std::wstring>{KeyItem(HKEY_CURRENT_USER, L"\\" + event + L"\\.Default")});
     EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, event + L"\\.Current"));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, event + L"\\.Current", L""));
 }
@@ -534,12 +535,12 @@ TEST_F(FixTest, ClearedSoundEntriesCountAsFixed) {
 TEST_F(FixTest, TheExclusionTestCreatesNoKeys) {
     testsupport::ScratchKey key;
     const std::wstring event = L"AppEvents\\Schemes\\Apps\\.Default\\" + testsupport::UniqueName(L"event");
-    FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path() + L"\\RemovedWithItsKey", L"AppID"));
-    FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + event + L"\\.Current"));
-    FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + key.Path() + L"\\Gone"));
+    state.FoundList.Add(ValueItem(HKEY_CURRENT_USER, L"\\" + key.Path() + L"\\RemovedWithItsKey", L"AppID"));
+    state.FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + event + L"\\.Current"));
+    state.FoundList.Add(KeyItem(HKEY_CURRENT_USER, L"\\" + key.Path() + L"\\Gone"));
 
-    UpdateExclusions();
-    EXPECT_TRUE(ExclusionList.Empty());
+    UpdateExclusions(state);
+    EXPECT_TRUE(state.ExclusionList.Empty());
     EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, key.Path() + L"\\RemovedWithItsKey"));
     EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, event));
     EXPECT_FALSE(testsupport::FileExists(DataDir + ExclusionsFileName));
@@ -547,16 +548,15 @@ TEST_F(FixTest, TheExclusionTestCreatesNoKeys) {
 
 TEST_F(FixTest, TheEditorStillWorksWhereTheRedirectionIsSwitchedAroundIt) {
     testsupport::ScratchKey key;
-    Env.IsWow64 = true;  // the redirection calls run; on a 64-bit process they change nothing
-    MakeSureOfDataDir();
+    state.Env.IsWow64 = true;  // the redirection calls run; on a 64-bit process they change nothing
+    MakeSureOfDataDir(state);
     base::StringList script;
-    script.Add(ScriptHeader);
-    script.Add(L"");
+    StartScript(script);
     script.Add(L"[HKEY_CURRENT_USER\\" + key.Path() + L"]");
     script.Add(L"\"Imported\"=\"yes\"");
     script.Add(L"");
-    ASSERT_TRUE(script.SaveToFile(DataDir + L"x.reg", base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(SaveScript(script, DataDir + L"x.reg"));
 
-    EXPECT_TRUE(RunRegedit(L"/s " + QuoteArgument(DataDir + L"x.reg")).Finished);
+    EXPECT_TRUE(RunRegedit(state, L"/s " + QuoteArgument(DataDir + L"x.reg")).Finished);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path(), L"Imported"));
 }

@@ -55,38 +55,41 @@ TEST(FoundItems, EntriesThatCannotBeNamedExactlyAreNotReportable) {
 }
 
 TEST(FoundItems, AppendFindingKeepsItemsAndBlocksInStep) {
-    StartFixScript();
-    FoundList.Clear();
-    ZeroCounters();
-    AppendFinding(SharedDllCount, L"[HKLM]\\K=v", ValueDeletionBlock(HKEY_LOCAL_MACHINE, L"\\K", L"v"));
-    AppendFinding(ExtensionCount, L"[HKCR]\\.x", KeyDeletionBlock(HKEY_CLASSES_ROOT, L"\\.x"));
-    EXPECT_EQ(SharedDllCount, 1);
-    EXPECT_EQ(ExtensionCount, 1);
-    EXPECT_EQ(SumOfCounters(), 2);
-    EXPECT_EQ(FoundList.Lines(), (std::vector<std::wstring>{L"[HKLM]\\K=v", L"[HKCR]\\.x"}));
-    EXPECT_EQ(FixList.Lines(), (std::vector<std::wstring>{ScriptHeader, L"", L"[HKEY_LOCAL_MACHINE\\K]", L"\"v\"=-",
-                                                          L"", L"[-HKEY_CLASSES_ROOT\\.x]", L""}));
-    ExclusionList.Clear();
-    ExclusionList.Add(L"[hkcr]\\.X");
-    EXPECT_TRUE(IsExcluded(L"[HKCR]\\.x"));
-    EXPECT_FALSE(IsExcluded(L"[HKCR]\\.x "));
+    CleanerState state;
+    StartFixScript(state);
+    state.FoundList.Clear();
+    ZeroCounters(state);
+    AppendFinding(state, state.SharedDllCount, L"[HKLM]\\K=v", ValueDeletionBlock(HKEY_LOCAL_MACHINE, L"\\K", L"v"));
+    AppendFinding(state, state.ExtensionCount, L"[HKCR]\\.x", KeyDeletionBlock(HKEY_CLASSES_ROOT, L"\\.x"));
+    EXPECT_EQ(state.SharedDllCount, 1);
+    EXPECT_EQ(state.ExtensionCount, 1);
+    EXPECT_EQ(SumOfCounters(state), 2);
+    EXPECT_EQ(state.FoundList.Lines(), (std::vector<std::wstring>{L"[HKLM]\\K=v", L"[HKCR]\\.x"}));
+    EXPECT_EQ(state.FixList.Lines(), (std::vector<std::wstring>{ScriptHeader, L"", L"[HKEY_LOCAL_MACHINE\\K]",
+                                                                L"\"v\"=-", L"", L"[-HKEY_CLASSES_ROOT\\.x]", L""}));
+    state.ExclusionList.Clear();
+    state.ExclusionList.Add(L"[hkcr]\\.X");
+    EXPECT_TRUE(IsExcluded(state, L"[HKCR]\\.x"));
+    EXPECT_FALSE(IsExcluded(state, L"[HKCR]\\.x "));
 }
 
 TEST(FoundItems, ForEachNameStepsThroughEveryNameAndStopsTestingWhenBusyClears) {
     base::StringList names;
     for (const wchar_t* n : {L"a", L"", L"bb", L"c", L"dd"}) names.Add(n);
     std::vector<std::wstring> seen;
-    Busy = true;
-    ForEachName(names, [&](const std::wstring& name) {
+    CleanerState state;
+    state.Busy = true;
+    ForEachName(state, names, [&](const std::wstring& name) {
         seen.push_back(name);
-        if (name == L"bb") Busy = false;
+        if (name == L"bb") state.Busy = false;
     });
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"a", L"bb"}));
     seen.clear();
-    Busy = true;
-    ForEachName(names, [&](const std::wstring& name) { seen.push_back(name); }, 2);
+    state.Busy = true;
+    ForEachName(
+        state, names, [&](const std::wstring& name) { seen.push_back(name); }, 2);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"bb", L"dd"}));
-    Busy = false;
+    state.Busy = false;
 }
 
 namespace {

@@ -47,8 +47,8 @@ TEST_F(HeldKeyScans, KeysBelowAClassOrInterfaceTheUserMayNotReadAreStillJudged) 
     ASSERT_FALSE(RegUnit::RegKeyExists(CR, classKey));
 
     // The application identifier of the class cannot be read; its server can.
-    ScanClsid();
-    ScanInterfaces();
+    ScanClsid(state);
+    ScanInterfaces(state);
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(L"\\" + classKey + L"\\InprocServer32"),
                                          KeyFinding(L"\\" + interfaceKey + L"\\ProxyStubClsid32")}));
 }

@@ -2,7 +2,7 @@
 // test prefix and files planted in its folders.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
@@ -31,17 +31,14 @@ Finding SoundFinding(const std::wstring& event, const wchar_t* entry) {
     return {L"[HKCU]" + key, {L"[HKEY_CURRENT_USER" + key + L"]", L"@=-"}};
 }
 
-int ItemsEndingWith(const std::wstring& ending) {
+int ItemsEndingWith(const CleanerState& state, const std::wstring& ending) {
     int count = 0;
-    for (const auto& item : FoundList) count += base::EndsWith(item, ending) ? 1 : 0;
+    for (const auto& item : state.FoundList) count += base::EndsWith(item, ending) ? 1 : 0;
     return count;
 }
 
-class MediaScans : public ::testing::Test {
+class MediaScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // The sound event mark + suffix with its ".Current" and ".Default" sounds; a null sound plants
     // no entry key.
     void PlantSoundEvent(const std::wstring& suffix, const wchar_t* current, const wchar_t* fallback) {
@@ -61,7 +58,7 @@ protected:
 TEST_F(MediaScans, HelpFilesAreLookedForInTheFolderTheirDataNames) {
     const std::wstring folder = files.Path();
     for (const wchar_t* file : {L"a.chm", L"b.chm", L"c.chm", L"sub\\e.chm"}) files.MakeFile(mark + file);
-    planted.File(Env.WinDir + mark + L"d.chm");
+    planted.File(state.Env.WinDir + mark + L"d.chm");
     scantest::EnvironmentVariable variable(L"ZT_HELP_DIR", folder);
     auto help = [&](const std::wstring& name, const std::wstring& data) {
         planted.String(HKEY_LOCAL_MACHINE, HtmlHelpPath, mark + name, data);
@@ -75,21 +72,21 @@ TEST_F(MediaScans, HelpFilesAreLookedForInTheFolderTheirDataNames) {
     help(L"g.chm", L"   ");
     help(L"h\\\"x\".chm", folder);
     help(L"i.chm", folder);
-    ExclusionList.Add(L"[HKLM]\\" + HtmlHelpPath + L"=" + mark + L"I.CHM");
+    state.ExclusionList.Add(L"[HKLM]\\" + HtmlHelpPath + L"=" + mark + L"I.CHM");
 
-    ScanHtmlHelp();
+    ScanHtmlHelp(state);
 
     EXPECT_EQ(FindingsWith(mark),
               (std::vector<Finding>{
                   MachineValueFinding(HtmlHelpPath, mark + L"d.chm", L"\"" + mark + L"d.chm\"=-"),
                   MachineValueFinding(HtmlHelpPath, mark + L"h\\\"x\".chm", L"\"" + mark + L"h\\\\\\\"x\\\".chm\"=-"),
               }));
-    EXPECT_EQ(HelpSoundCount, FoundList.Count());
-    EXPECT_EQ(SumOfCounters(), HelpSoundCount);
+    EXPECT_EQ(state.HelpSoundCount, state.FoundList.Count());
+    EXPECT_EQ(SumOfCounters(state), state.HelpSoundCount);
 }
 
 TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolderOrByTheirFullPath) {
-    const std::wstring fontsFolder = Env.WinDir + L"Fonts\\";
+    const std::wstring fontsFolder = state.Env.WinDir + L"Fonts\\";
     const std::wstring present = planted.File(fontsFolder + mark + L"present.ttf");
     auto font = [&](const std::wstring& name, const std::wstring& file) {
         planted.String(HKEY_LOCAL_MACHINE, FontsPath, mark + name, file);
@@ -100,17 +97,17 @@ TEST_F(MediaScans, FontsAreLookedForByFileNameInTheFontsFolderOrByTheirFullPath)
     font(L" Gone (TrueType)", mark + L"gone.ttf");
     font(L" Empty", L"");
     font(L" Excluded", mark + L"gone.ttf");
-    ExclusionList.Add(L"[HKLM]\\" + FontsPath + L"=" + mark + L" excluded");
+    state.ExclusionList.Add(L"[HKLM]\\" + FontsPath + L"=" + mark + L" excluded");
 
-    ScanFonts();
+    ScanFonts(state);
 
     auto finding = [&](const std::wstring& name) {
         return MachineValueFinding(FontsPath, mark + name, L"\"" + mark + name + L"\"=-");
     };
     EXPECT_EQ(FindingsWith(mark),
               (std::vector<Finding>{finding(L" Full path gone (TrueType)"), finding(L" Gone (TrueType)")}));
-    EXPECT_EQ(FontSoundCount, FoundList.Count());
-    EXPECT_EQ(SumOfCounters(), FontSoundCount);
+    EXPECT_EQ(state.FontSoundCount, state.FoundList.Count());
+    EXPECT_EQ(SumOfCounters(state), state.FontSoundCount);
 }
 
 TEST_F(MediaScans, SoundsAreReportedPerEntryCurrentBeforeDefault) {
@@ -119,7 +116,7 @@ TEST_F(MediaScans, SoundsAreReportedPerEntryCurrentBeforeDefault) {
     const std::wstring searchFolder = files.MakeDir(L"search");
     files.MakeFile(L"search\\" + mark + L"searched.wav");
     files.MakeFile(L"elsewhere\\" + mark + L"elsewhere.wav");
-    Env.PathList.Add(searchFolder);
+    state.Env.PathList.Add(searchFolder);
     scantest::EnvironmentVariable variable(L"ZT_SOUND_DIR", files.Path());
     scantest::CurrentDirectory current(files.Path());
     const std::wstring searched = mark + L"searched.wav";
@@ -130,9 +127,9 @@ TEST_F(MediaScans, SoundsAreReportedPerEntryCurrentBeforeDefault) {
     PlantSoundEvent(L"_d_barenames", searched.c_str(), elsewhere.c_str());
     PlantSoundEvent(L"_e_variable", L"%ZT_SOUND_DIR%present.wav", L"  ");
     PlantSoundEvent(L"_f_excluded", gone.c_str(), gone.c_str());
-    ExclusionList.Add(L"[HKCU]\\" + SoundsPath + L"\\" + mark + L"_f_excluded\\.Current");
+    state.ExclusionList.Add(L"[HKCU]\\" + SoundsPath + L"\\" + mark + L"_f_excluded\\.Current");
 
-    ScanSounds();
+    ScanSounds(state);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{
                                       SoundFinding(mark + L"_a_defaultgone", L"\\.Default"),
@@ -141,9 +138,9 @@ TEST_F(MediaScans, SoundsAreReportedPerEntryCurrentBeforeDefault) {
                                       SoundFinding(mark + L"_d_barenames", L"\\.Default"),
                                       SoundFinding(mark + L"_f_excluded", L"\\.Default"),
                                   }));
-    EXPECT_EQ(HelpSoundCount, ItemsEndingWith(L"\\.Current"));
-    EXPECT_EQ(FontSoundCount, ItemsEndingWith(L"\\.Default"));
-    EXPECT_EQ(SumOfCounters(), FoundList.Count());
+    EXPECT_EQ(state.HelpSoundCount, ItemsEndingWith(state, L"\\.Current"));
+    EXPECT_EQ(state.FontSoundCount, ItemsEndingWith(state, L"\\.Default"));
+    EXPECT_EQ(SumOfCounters(state), state.FoundList.Count());
 }
 
 TEST_F(MediaScans, StopNeverFallsBetweenTheTwoSoundsOfOneEvent) {
@@ -155,10 +152,10 @@ TEST_F(MediaScans, StopNeverFallsBetweenTheTwoSoundsOfOneEvent) {
     ASSERT_LT(names.IndexOf(mark + L"_a"), names.IndexOf(mark + L"_b"));
 
     const Finding first = SoundFinding(mark + L"_a", L"\\.Current");
-    scantest::StopWhen stop([&] { return FoundList.IndexOf(first.Item) >= 0; });
-    ScanSounds();
+    scantest::StopWhen stop(state.Busy, [&] { return state.FoundList.IndexOf(first.Item) >= 0; });
+    ScanSounds(state);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{first, SoundFinding(mark + L"_a", L"\\.Default")}));
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(state.Busy);
     EXPECT_EQ(stop.Steps(), names.Count());
 }

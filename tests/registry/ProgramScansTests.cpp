@@ -71,10 +71,10 @@ TEST_F(ProgramScans, CountRegValuesStopsAtTheFirstValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        Busy = c.busy;
-        TotalCount = c.before;
-        const int steps = RunWithSteps([&] { CountRegValues(HKEY_CURRENT_USER, c.path); }, 0);
-        EXPECT_EQ(TotalCount, c.after);
+        state.Busy = c.busy;
+        state.TotalCount = c.before;
+        const int steps = RunWithSteps([&](CleanerState& s) { CountRegValues(s, HKEY_CURRENT_USER, c.path); }, 0);
+        EXPECT_EQ(state.TotalCount, c.after);
         EXPECT_EQ(steps, c.steps);
     }
 }
@@ -95,7 +95,7 @@ TEST_F(ProgramScans, AppPathsReportsProgramsThatAreGone) {
     PlantString(HKEY_LOCAL_MACHINE, AppPaths + L"\\h=" + u, L"", gone + L"equals.exe");
     Exclude(base::UpperAscii(KeyItem(HKEY_LOCAL_MACHINE, key + L"g_" + u)));
 
-    ScanAppPaths();
+    ScanAppPaths(state);
 
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(HKEY_LOCAL_MACHINE, key + L"a_" + u),
                                          KeyFinding(HKEY_LOCAL_MACHINE, key + L"b_" + u)}));
@@ -110,7 +110,7 @@ TEST_F(ProgramScans, CompatStoreReportsProgramsThatAreGoneOrOnNoFixedDrive) {
     testsupport::ScratchDir dir;
     const std::wstring tool = dir.MakeFile(L"tool.exe");
     ASSERT_EQ(tool.substr(0, 3), L"C:\\");
-    ASSERT_TRUE(base::Contains(Env.FixedDrives, L"C"));
+    ASSERT_TRUE(base::Contains(state.Env.FixedDrives, L"C"));
     const wchar_t noDrive = LetterWithNoDrive();
     ASSERT_NE(noDrive, 0);
     RunBaseline(ScanCompatStore);
@@ -130,18 +130,18 @@ TEST_F(ProgramScans, CompatStoreReportsProgramsThatAreGoneOrOnNoFixedDrive) {
         return scanfixture::Finding{ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name),
                                  ValueDeletionBlock(HKEY_CURRENT_USER, CompatStoreKey, name)};
     };
-    ScanCompatStore();
+    ScanCompatStore(state);
     EXPECT_EQ(FindingsWith(u), (Findings{finding(share), finding(missing), finding(elsewhere)}));
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ProgramPathCount", 3}}));
-    EXPECT_EQ(FindingsWith(u)[1].second[1], L"\"C:\\\\" + u + L"_gone\\\\a.exe\"=-");
+    EXPECT_EQ(FindingsWith(u)[1].Block[1], L"\"C:\\\\" + u + L"_gone\\\\a.exe\"=-");
 
     // With no fixed drive at all even the program that exists is reported.
     ResetState();
-    Env.FixedDrives.clear();
+    state.Env.FixedDrives.clear();
     Exclude(ValueItem(HKEY_CURRENT_USER, CompatStoreKey, excluded));
-    ScanCompatStore();
+    ScanCompatStore(state);
     const std::wstring toolItem = ValueItem(HKEY_CURRENT_USER, CompatStoreKey, tool);
-    EXPECT_GE(FoundList.IndexOf(toolItem), 0);
+    EXPECT_GE(state.FoundList.IndexOf(toolItem), 0);
     EXPECT_EQ(FindingsWith(u).size(), 3u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ProgramScans, SharedDllsTestsTheNameLiterally) {
         PlantValue(HKEY_LOCAL_MACHINE, SharedDlls, name, L"");
     Exclude(base::UpperAscii(ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, excluded)));
 
-    ScanSharedDlls();
+    ScanSharedDlls(state);
     ::SetEnvironmentVariableW(variable.c_str(), nullptr);
 
     const std::wstring header = L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]";
@@ -185,13 +185,13 @@ TEST_F(ProgramScans, SharedDllsScriptDeletesExactlyTheFoundValues) {
     for (const auto& name : {neighbour, backslashes, quote, trailing})
         PlantValue(HKEY_LOCAL_MACHINE, SharedDlls, name, L"");
 
-    ScanSharedDlls();
+    ScanSharedDlls(state);
     ASSERT_EQ(FindingsWith(u).size(), 3u);
     const std::wstring script = dir.Path() + L"fix.reg";
-    ASSERT_TRUE(FixList.SaveToFile(script, base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(SaveScript(state.FixList, script));
 
     // Imported as the fix imports: under WoW64 by the 64-bit editor, into the 64-bit view.
-    ASSERT_TRUE(RunRegedit(L"/s " + QuoteArgument(script)).Finished);
+    ASSERT_TRUE(RunRegedit(state, L"/s " + QuoteArgument(script)).Finished);
 
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, backslashes));
     EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, SharedDlls, quote));
@@ -217,11 +217,11 @@ TEST_F(ProgramScans, FileExtsReportsExtensionsWithNothingLeft) {
     PlantKey(HKEY_CURRENT_USER, k + L".e_" + u);
     Exclude(base::UpperAscii(KeyItem(HKEY_CURRENT_USER, key + L".e_" + u)));
 
-    ScanFileExts();
+    ScanFileExts(state);
 
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(HKEY_CURRENT_USER, key + L".a_" + u),
                                          KeyFinding(HKEY_CURRENT_USER, key + L".b_" + u)}));
-    EXPECT_LT(FoundList.IndexOf(KeyItem(HKEY_CURRENT_USER, key + L".")), 0);
+    EXPECT_LT(state.FoundList.IndexOf(KeyItem(HKEY_CURRENT_USER, key + L".")), 0);
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ExtensionCount", 2}}));
 }
 
@@ -237,7 +237,7 @@ TEST_F(ProgramScans, StopPassesOverTheRemainingNames) {
 
     const Findings found = FindingsWith(u);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].first, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, gone + L"a.dll"));
+    EXPECT_EQ(found[0].Item, ValueItem(HKEY_LOCAL_MACHINE, SharedDllsKey, gone + L"a.dll"));
     EXPECT_EQ(steps, nameCount) << "every name still takes its message-loop step";
 }
 
@@ -250,6 +250,6 @@ TEST_F(ProgramScans, StopDuringTheValueCountLeavesTheExtensionUnreported) {
     const int lastCountStep = LastStepBeforeReport(ScanFileExts, item);
     ASSERT_GT(lastCountStep, 4);
     RunWithSteps(ScanFileExts, lastCountStep - 1);
-    EXPECT_LT(FoundList.IndexOf(item), 0);
-    EXPECT_FALSE(Busy);
+    EXPECT_LT(state.FoundList.IndexOf(item), 0);
+    EXPECT_FALSE(state.Busy);
 }

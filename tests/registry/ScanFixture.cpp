@@ -1,5 +1,4 @@
 #include "ScanFixture.h"
-#include "ScanFixtures.h"
 
 #include "registry/FoundItems.h"
 #include "shared/PathTests.h"
@@ -19,18 +18,20 @@ const wchar_t* const LockedAccess = L"D:(D;;0x6;;;WD)(A;;KA;;;WD)";
 
 }  // namespace
 
-std::map<std::string, int> Counters() {
-    return {{"ProgramPathCount", ProgramPathCount}, {"SharedDllCount", SharedDllCount},
-            {"ExtensionCount", ExtensionCount},     {"RegProgramCount", RegProgramCount},
-            {"ComCount", ComCount},                 {"StartupCount", StartupCount},
-            {"UninstallCount", UninstallCount},     {"InstallerFolderCount", InstallerFolderCount},
-            {"HelpSoundCount", HelpSoundCount},     {"FontSoundCount", FontSoundCount}};
+std::map<std::string, int> Counters(const CleanerState& state) {
+    return {{"ProgramPathCount", state.ProgramPathCount},
+            {"SharedDllCount", state.SharedDllCount},
+            {"ExtensionCount", state.ExtensionCount},
+            {"RegProgramCount", state.RegProgramCount},
+            {"ComCount", state.ComCount},
+            {"StartupCount", state.StartupCount},
+            {"UninstallCount", state.UninstallCount},
+            {"InstallerFolderCount", state.InstallerFolderCount},
+            {"HelpSoundCount", state.HelpSoundCount},
+            {"FontSoundCount", state.FontSoundCount}};
 }
 
-void ScanFixture::ResetState() {
-    Env = SearchEnvironment();
-    scantest::ResetScanState();
-}
+void ScanFixture::ResetState() { scantest::ResetScanState(state); }
 
 void ScanFixture::SetUp() {
     ResetState();
@@ -40,7 +41,7 @@ void ScanFixture::SetUp() {
 
 void ScanFixture::TearDown() {
     ui::App().OnProcessMessages = nullptr;
-    Busy = false;
+    state.Busy = false;
     for (auto it = values_.rbegin(); it != values_.rend(); ++it) {
         HKEY key = nullptr;
         if (::RegOpenKeyExW(it->Root, it->Key.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
@@ -80,19 +81,19 @@ void ScanFixture::PlantValue(HKEY root, const std::wstring& key, const std::wstr
     testsupport::WriteString(root, key, name, value);
 }
 
-void ScanFixture::RunBaseline(const std::function<void()>& scan) {
-    const SearchEnvironment env = Env;
+void ScanFixture::RunBaseline(const Scan& scan) {
+    const SearchEnvironment env = state.Env;
     ResetState();
-    Env = env;
-    scan();
-    baseline_ = Counters();
+    state.Env = env;
+    scan(state);
+    baseline_ = Counters(state);
     ResetState();
-    Env = env;
+    state.Env = env;
 }
 
 CounterChanges ScanFixture::ChangesSinceBaseline() const {
     CounterChanges changes;
-    for (const auto& [name, value] : Counters()) {
+    for (const auto& [name, value] : Counters(state)) {
         auto base = baseline_.find(name);
         const int change = value - (base == baseline_.end() ? 0 : base->second);
         if (change != 0) changes[name] = change;
@@ -100,30 +101,29 @@ CounterChanges ScanFixture::ChangesSinceBaseline() const {
     return changes;
 }
 
-int ScanFixture::RunWithSteps(const std::function<void()>& scan, int stopAtStep, const std::wstring& watchedItem,
-                              int* firstStepWith) {
+int ScanFixture::RunWithSteps(const Scan& scan, int stopAtStep, const std::wstring& watchedItem, int* firstStepWith) {
     int steps = 0;
     if (firstStepWith) *firstStepWith = 0;
     ui::App().OnProcessMessages = [&] {
         ++steps;
-        if (steps == stopAtStep) Busy = false;
-        if (firstStepWith && *firstStepWith == 0 && !watchedItem.empty() && FoundList.IndexOf(watchedItem) >= 0)
+        if (steps == stopAtStep) state.Busy = false;
+        if (firstStepWith && *firstStepWith == 0 && !watchedItem.empty() && state.FoundList.IndexOf(watchedItem) >= 0)
             *firstStepWith = steps;
     };
-    scan();
+    scan(state);
     ui::App().OnProcessMessages = nullptr;
     return steps;
 }
 
-int ScanFixture::LastStepBeforeReport(const std::function<void()>& scan, const std::wstring& item) {
-    const SearchEnvironment env = Env;
+int ScanFixture::LastStepBeforeReport(const Scan& scan, const std::wstring& item) {
+    const SearchEnvironment env = state.Env;
     ResetState();
-    Env = env;
+    state.Env = env;
     int firstStepWith = 0;
     const int steps = RunWithSteps(scan, 0, item, &firstStepWith);
-    const bool reported = FoundList.IndexOf(item) >= 0;
+    const bool reported = state.FoundList.IndexOf(item) >= 0;
     ResetState();
-    Env = env;
+    state.Env = env;
     EXPECT_TRUE(reported) << "without a Stop the routine reports the item";
     if (!reported) return 0;
     // The hook runs at the end of each step: the item shows at the step after its report, or
@@ -131,28 +131,8 @@ int ScanFixture::LastStepBeforeReport(const std::function<void()>& scan, const s
     return firstStepWith ? firstStepWith - 1 : steps;
 }
 
-Findings ScanFixture::FindingsWith(const std::wstring& marker) {
-    std::vector<std::vector<std::wstring>> blocks;
-    EXPECT_GE(FixList.Count(), 2);
-    EXPECT_EQ(FixList[0], ScriptHeader);
-    EXPECT_EQ(FixList[1], L"");
-    std::vector<std::wstring> block;
-    for (int i = 2; i < FixList.Count(); ++i) {
-        if (FixList[i].empty()) {
-            blocks.push_back(block);
-            block.clear();
-        } else {
-            block.push_back(FixList[i]);
-        }
-    }
-    EXPECT_TRUE(block.empty()) << "the script ends with a whole block";
-    EXPECT_EQ(static_cast<int>(blocks.size()), FoundList.Count()) << "one block for every item";
-    Findings found;
-    for (int i = 0; i < FoundList.Count() && i < static_cast<int>(blocks.size()); ++i)
-        if (FoundList[i].find(marker) != std::wstring::npos) found.emplace_back(FoundList[i], blocks[i]);
-    return found;
-}
+Findings ScanFixture::FindingsWith(const std::wstring& marker) const { return scantest::FindingsWith(state, marker); }
 
-void ScanFixture::Exclude(const std::wstring& item) { ExclusionList.Add(item); }
+void ScanFixture::Exclude(const std::wstring& item) { state.ExclusionList.Add(item); }
 
 }  // namespace scanfixture

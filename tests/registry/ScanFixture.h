@@ -1,4 +1,4 @@
-// A fixture for the tests of the registry cleaner's scan routines: it resets the cleaner's state,
+// The fixture of the tests of the registry cleaner's scan routines: it resets the cleaner's state,
 // plants registry entries under the routines' fixed keys and removes them afterwards, measures
 // what a routine adds to the counters against a run without the planted entries, reads back the
 // findings (item with its script block) that name the test's own entries, and runs a routine
@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ScanFixtures.h"
+
 namespace scanfixture {
 
 // An item with the lines of its script block (without the closing empty line).
-using Finding = std::pair<std::wstring, std::vector<std::wstring>>;
+using Finding = scantest::Finding;
 using Findings = std::vector<Finding>;
+// A routine under test, run on the fixture's state.
+using Scan = std::function<void(Unit2a::CleanerState&)>;
 // Counter name to its change, only the counters that changed.
 using CounterChanges = std::map<std::string, int>;
 
@@ -30,7 +34,7 @@ protected:
 
     // The registry cleaner's state as a scan starts: lists empty (the script holds its header),
     // counters zeroed, Busy set, the search environment of this machine.
-    static void ResetState();
+    void ResetState();
 
     // Keys written here are deleted with their subtree when the test ends (64-bit view paths):
     // the key down to the component that holds the marker u, which every planted name holds.
@@ -46,25 +50,27 @@ protected:
 
     // Runs the routine from a fresh state and keeps its counters (the entries the prefix itself
     // holds add to them); ChangesSinceBaseline compares the counters as they stand now with them.
-    void RunBaseline(const std::function<void()>& scan);
+    void RunBaseline(const Scan& scan);
     CounterChanges ChangesSinceBaseline() const;
 
     // Runs the routine from a fresh state with a hook at every message-loop step: Busy is cleared
     // at step stopAtStep (never when 0). Returns the number of steps; firstStepWith receives the
     // first step at whose end FoundList held watchedItem (0 when none did).
-    int RunWithSteps(const std::function<void()>& scan, int stopAtStep, const std::wstring& watchedItem = L"",
+    int RunWithSteps(const Scan& scan, int stopAtStep, const std::wstring& watchedItem = L"",
                      int* firstStepWith = nullptr);
 
     // Runs the routine from a fresh state without a Stop and returns the number of the last
     // message-loop step before it reported the item; fails the test when it never did.
-    int LastStepBeforeReport(const std::function<void()>& scan, const std::wstring& item);
+    int LastStepBeforeReport(const Scan& scan, const std::wstring& item);
 
     // The findings whose item contains the marker, in the order of reporting. Fails the test when
     // the script's blocks do not pair up with the items.
-    static Findings FindingsWith(const std::wstring& marker);
+    Findings FindingsWith(const std::wstring& marker) const;
 
     // Adds an item to the exclusions.
-    static void Exclude(const std::wstring& item);
+    void Exclude(const std::wstring& item);
+
+    Unit2a::CleanerState state;  // what the routines under test work on
 
     std::wstring u;     // unique to the test: in the name of every entry it plants
     std::wstring gone;  // a folder that does not exist, with a trailing backslash
@@ -81,6 +87,6 @@ private:
 };
 
 // The ten counters by name.
-std::map<std::string, int> Counters();
+std::map<std::string, int> Counters(const Unit2a::CleanerState& state);
 
 }  // namespace scanfixture

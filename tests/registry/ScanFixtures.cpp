@@ -12,24 +12,25 @@
 
 namespace scantest {
 
-void ResetScanState() {
-    Unit2a::FoundList.Clear();
-    Unit2a::ExclusionList.Clear();
-    Unit2a::StartFixScript();
-    Unit2a::ZeroCounters();
-    Unit2a::TotalCount = 0;
-    Unit2a::Busy = true;
-    Unit2a::ScanDone = false;
-    Unit2a::GetSearchPaths(Unit2a::Env);
+void ResetScanState(Unit2a::CleanerState& state) {
+    state.FoundList.Clear();
+    state.ExclusionList.Clear();
+    Unit2a::StartFixScript(state);
+    Unit2a::ZeroCounters(state);
+    state.TotalCount = 0;
+    state.Busy = true;
+    state.ScanDone = false;
+    state.Env = Unit2a::SearchEnvironment();
+    Unit2a::GetSearchPaths(state.Env);
 }
 
 void PrintTo(const Finding& finding, std::ostream* os) {
     *os << ::testing::PrintToString(finding.Item) << " with " << ::testing::PrintToString(finding.Block);
 }
 
-std::vector<Finding> AllFindings() {
+std::vector<Finding> AllFindings(const Unit2a::CleanerState& state) {
     std::vector<Finding> findings;
-    const auto& script = Unit2a::FixList.Lines();
+    const auto& script = state.FixList.Lines();
     EXPECT_GE(script.size(), 2u);
     if (script.size() < 2) return findings;
     EXPECT_EQ(script[0], Unit2a::ScriptHeader);
@@ -43,15 +44,15 @@ std::vector<Finding> AllFindings() {
     }
     EXPECT_TRUE(blocks.back().empty()) << "the last block ends with an empty line";
     blocks.pop_back();
-    EXPECT_EQ(blocks.size(), static_cast<size_t>(Unit2a::FoundList.Count())) << "one block per item";
-    for (size_t i = 0; i < blocks.size() && i < static_cast<size_t>(Unit2a::FoundList.Count()); ++i)
-        findings.push_back({Unit2a::FoundList[static_cast<int>(i)], blocks[i]});
+    EXPECT_EQ(blocks.size(), static_cast<size_t>(state.FoundList.Count())) << "one block per item";
+    for (size_t i = 0; i < blocks.size() && i < static_cast<size_t>(state.FoundList.Count()); ++i)
+        findings.push_back({state.FoundList[static_cast<int>(i)], blocks[i]});
     return findings;
 }
 
-std::vector<Finding> FindingsWith(const std::wstring& marker) {
+std::vector<Finding> FindingsWith(const Unit2a::CleanerState& state, const std::wstring& marker) {
     std::vector<Finding> selected;
-    for (auto& finding : AllFindings())
+    for (auto& finding : AllFindings(state))
         if (finding.Item.find(marker) != std::wstring::npos) selected.push_back(finding);
     return selected;
 }
@@ -113,8 +114,8 @@ std::wstring Planted::File(const std::wstring& path) {
     return path;
 }
 
-StopWhen::StopWhen(std::function<bool()> condition)
-    : testsupport::StopWhen([condition] { return Unit2a::Busy && condition(); }, [] { Unit2a::Busy = false; }) {}
+StopWhen::StopWhen(bool& busy, std::function<bool()> condition)
+    : testsupport::StopWhen([&busy, condition] { return busy && condition(); }, [&busy] { busy = false; }) {}
 
 EnvironmentVariable::EnvironmentVariable(const std::wstring& name, const std::wstring& value) : name_(name) {
     wchar_t buffer[32768];

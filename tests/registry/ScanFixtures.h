@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "support/UiDriver.h"
+#include "registry/FoundItems.h"
 
 namespace scantest {
 
-// Lists emptied, the script's header in FixList, counters zeroed, Busy set, the search
-// environment read from the system.
-void ResetScanState();
+// The state as a scan starts: lists emptied, the script's header in FixList, counters zeroed, Busy
+// set, a fresh search environment read from the system.
+void ResetScanState(Unit2a::CleanerState& state);
 
 struct Finding {
     std::wstring Item;
@@ -25,11 +26,12 @@ struct Finding {
 };
 void PrintTo(const Finding& finding, std::ostream* os);
 
-// Every item of FoundList with its block of FixList, in order. Fails the test when FixList is not
+// The one reader of the fix script the tests use: every item of FoundList with its block of
+// FixList, in order. Fails the test when FixList is not
 // the header, the empty line and one block per item.
-std::vector<Finding> AllFindings();
+std::vector<Finding> AllFindings(const Unit2a::CleanerState& state);
 // The findings whose item contains marker.
-std::vector<Finding> FindingsWith(const std::wstring& marker);
+std::vector<Finding> FindingsWith(const Unit2a::CleanerState& state, const std::wstring& marker);
 
 // Registry entries and files a test plants; gone again when the object goes, with every key the
 // planting created.
@@ -63,11 +65,11 @@ private:
     std::vector<std::wstring> files_;
 };
 
-// Clears Busy in the message-loop step in which condition first holds (a confirmed Stop), and
+// Clears busy in the message-loop step in which condition first holds (a confirmed Stop), and
 // counts the steps taken while it lives.
 class StopWhen : public testsupport::StopWhen {
 public:
-    explicit StopWhen(std::function<bool()> condition);
+    StopWhen(bool& busy, std::function<bool()> condition);
 };
 
 // Sets an environment variable of the process for as long as the object lives, then puts back

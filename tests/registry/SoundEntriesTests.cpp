@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/Text.h"
 #include "registry/ClassScans.h"
 #include "registry/ComScans.h"
@@ -45,14 +45,11 @@ private:
     bool made_;
 };
 
-class SoundEntries : public ::testing::Test {
+class SoundEntries : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     // Runs the scan and checks that nothing of the sound entry is reported and its dead twin is.
-    void ExpectOnlyTheDeadTwinReported(const std::function<void()>& scan) {
-        scan();
+    void ExpectOnlyTheDeadTwinReported(const scanfixture::Scan& scan) {
+        scan(state);
         EXPECT_EQ(FindingsWith(sound), std::vector<scantest::Finding>{});
         EXPECT_FALSE(FindingsWith(dead).empty()) << "the dead twin is still reported";
     }
@@ -76,12 +73,12 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
     const std::wstring program = files.MakeFile(L"app.exe");
     const std::wstring gone = files.Path() + L"gone";
     scantest::CurrentDirectory current(files.Path());
-    NeededFolder media(Env.WinDir + L"Media");
+    NeededFolder media(state.Env.WinDir + L"Media");
 
     const struct {
         const char* what;
         std::function<void(const std::wstring& name, bool works)> plant;
-        std::function<void()> scan;
+        scanfixture::Scan scan;
     } cases[] = {
         {"a font named by the full path of a file that exists",
          [&](const std::wstring& name, bool works) {
@@ -97,7 +94,7 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
          ScanStartupReg},
         {"a sound named by its bare file name in the Windows media folder",
          [&](const std::wstring& name, bool works) {
-             if (works) planted.File(Env.WinDir + L"Media\\" + name + L".wav");
+             if (works) planted.File(state.Env.WinDir + L"Media\\" + name + L".wav");
              planted.String(HKEY_CURRENT_USER, SoundsPath + L"\\" + name + L"\\.Current", L"", name + L".wav");
              planted.String(HKEY_CURRENT_USER, SoundsPath + L"\\" + name + L"\\.Default", L"", name + L".wav");
          },
@@ -117,7 +114,7 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scantest::ResetScanState();
+        scantest::ResetScanState(state);
         c.plant(sound, true);
         c.plant(dead, false);
         ExpectOnlyTheDeadTwinReported(c.scan);
@@ -131,7 +128,7 @@ TEST_F(SoundEntries, Wow64ProgramFilesVariablesNameThe64BitFolders) {
     const std::wstring common = files.MakeDir(L"Programs on D\\Common Files");
     scantest::EnvironmentVariable programW6432(L"ProgramW6432", programs);
     scantest::EnvironmentVariable commonProgramW6432(L"CommonProgramW6432", common);
-    Env.IsWow64 = true;
+    state.Env.IsWow64 = true;
     files.MakeFile(L"Programs on D\\" + mark + L"\\app.exe");
     files.MakeFile(L"Programs on D\\Common Files\\" + mark + L"\\service.exe");
 
@@ -145,16 +142,16 @@ TEST_F(SoundEntries, Wow64ProgramFilesVariablesNameThe64BitFolders) {
     };
     plant(sound, true);
     plant(dead, false);
-    ExpectOnlyTheDeadTwinReported([] { ScanRun(HKEY_CURRENT_USER); });
+    ExpectOnlyTheDeadTwinReported([](CleanerState& s) { ScanRun(s, HKEY_CURRENT_USER); });
     EXPECT_EQ(FindingsWith(dead).size(), 3u);
 }
 
 // The Installer Folders and the compatibility store name 64-bit files and folders too: under WoW64
 // they are looked for with the file-system redirection off, so the 64-bit System32 is seen as it is.
 TEST_F(SoundEntries, Wow64EntriesUnderThe64BitSystem32AreFound) {
-    Env.IsWow64 = true;
-    const std::wstring folder = Env.SysDir + sound + L"_folder\\";
-    const std::wstring file = Env.SysDir + sound + L"_tool.exe";
+    state.Env.IsWow64 = true;
+    const std::wstring folder = state.Env.SysDir + sound + L"_folder\\";
+    const std::wstring file = state.Env.SysDir + sound + L"_tool.exe";
     struct InSystem32 {
         std::wstring folder, file;
         InSystem32(const std::wstring& folderPath, const std::wstring& filePath) : folder(folderPath), file(filePath) {
@@ -169,17 +166,17 @@ TEST_F(SoundEntries, Wow64EntriesUnderThe64BitSystem32AreFound) {
             ::RemoveDirectoryW(folder.c_str());
         }
     } inSystem32(folder, file);
-    ASSERT_TRUE(DirectoryExistsUnredirected(Env, folder));
-    ASSERT_TRUE(FileExistsUnredirected(Env, file));
-    ASSERT_TRUE(base::Contains(Env.FixedDrives, base::UpperAscii(file.substr(0, 1))));
+    ASSERT_TRUE(DirectoryExistsUnredirected(state.Env, folder));
+    ASSERT_TRUE(FileExistsUnredirected(state.Env, file));
+    ASSERT_TRUE(base::Contains(state.Env.FixedDrives, base::UpperAscii(file.substr(0, 1))));
 
     planted.String(HKEY_LOCAL_MACHINE, FoldersPath, folder, L"");
-    planted.String(HKEY_LOCAL_MACHINE, FoldersPath, Env.SysDir + dead + L"_folder\\", L"");
+    planted.String(HKEY_LOCAL_MACHINE, FoldersPath, state.Env.SysDir + dead + L"_folder\\", L"");
     planted.String(HKEY_CURRENT_USER, CompatStorePath, file, L"");
-    planted.String(HKEY_CURRENT_USER, CompatStorePath, Env.SysDir + dead + L"_tool.exe", L"");
-    ExpectOnlyTheDeadTwinReported([] {
-        ScanInstallerFolders();
-        ScanCompatStore();
+    planted.String(HKEY_CURRENT_USER, CompatStorePath, state.Env.SysDir + dead + L"_tool.exe", L"");
+    ExpectOnlyTheDeadTwinReported([](CleanerState& s) {
+        ScanInstallerFolders(s);
+        ScanCompatStore(s);
     });
     EXPECT_EQ(FindingsWith(dead).size(), 2u);
 }

@@ -2,7 +2,7 @@
 // against entries planted in the registry of the test prefix.
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 #include "base/StringList.h"
 #include "registry/FoundItems.h"
 #include "registry/StartupScans.h"
@@ -39,11 +39,8 @@ Finding KeyFinding(const std::wstring& tag, const std::wstring& rootName, const 
     return {tag + keyPath, {L"[-" + rootName + keyPath + L"]"}};
 }
 
-class StartupScans : public ::testing::Test {
+class StartupScans : public scanfixture::ScanFixture {
 protected:
-    void SetUp() override { scantest::ResetScanState(); }
-    void TearDown() override { Busy = false; }
-
     Planted planted;
     testsupport::ScratchDir files;
     const std::wstring mark = testsupport::UniqueName(L"ztrun");
@@ -59,21 +56,21 @@ TEST_F(StartupScans, RunValuesThatStartNothingAreReportedEvenWhenExcluded) {
     planted.String(HKEY_CURRENT_USER, RunPath, mark + L"_4gone", L"C:\\nowhere\\gone.exe");
     planted.String(HKEY_CURRENT_USER, RunPath, mark + L"_5goneexcluded", L"C:\\nowhere\\gone.exe");
     for (const wchar_t* suffix : {L"_1empty", L"_2blank", L"_3number", L"_5goneexcluded"})
-        ExclusionList.Add(L"[HKCU]\\" + RunPath + L"=" + mark + suffix);
+        state.ExclusionList.Add(L"[HKCU]\\" + RunPath + L"=" + mark + suffix);
 
-    ScanRun(HKEY_CURRENT_USER);
+    ScanRun(state, HKEY_CURRENT_USER);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{UserRunFinding(mark + L"_1empty"),
                                                          UserRunFinding(mark + L"_2blank"),
                                                          UserRunFinding(mark + L"_3number"),
                                                          UserRunFinding(mark + L"_4gone")}));
-    EXPECT_EQ(StartupCount, FoundList.Count());
-    EXPECT_EQ(SumOfCounters(), StartupCount);
+    EXPECT_EQ(state.StartupCount, state.FoundList.Count());
+    EXPECT_EQ(SumOfCounters(state), state.StartupCount);
 }
 
 TEST_F(StartupScans, RunValuesAreJudgedByTheProgramTheCommandNames) {
     const std::wstring program = files.MakeFile(L"app.exe");
-    Env.PathList.Add(files.MakeDir(L"search"));
+    state.Env.PathList.Add(files.MakeDir(L"search"));
     files.MakeFile(L"search\\" + mark + L"_tool.exe");
     planted.String(HKEY_LOCAL_MACHINE, RunPath, mark + L"_1quoted", L"\"" + program + L"\" /start \"two words\"");
     planted.String(HKEY_LOCAL_MACHINE, RunPath, mark + L"_2quotedgone", L"\"" + files.Path() + L"gone.exe\" /start");
@@ -81,12 +78,12 @@ TEST_F(StartupScans, RunValuesAreJudgedByTheProgramTheCommandNames) {
     planted.String(HKEY_LOCAL_MACHINE, RunPath, mark + L"_4\\with \"quotes\"", L"C:\\nowhere\\gone.exe");
     planted.String(HKEY_LOCAL_MACHINE, RunPath, mark + L"_5line\nbreak", L"C:\\nowhere\\gone.exe");
 
-    ScanRun(HKEY_LOCAL_MACHINE);
+    ScanRun(state, HKEY_LOCAL_MACHINE);
 
     Finding escaped = RunFinding(L"[HKLM]", L"HKEY_LOCAL_MACHINE", mark + L"_4\\with \"quotes\"",
                                  L"\"" + mark + L"_4\\\\with \\\"quotes\\\"\"=-");
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{MachineRunFinding(mark + L"_2quotedgone"), escaped}));
-    EXPECT_EQ(StartupCount, FoundList.Count());
+    EXPECT_EQ(state.StartupCount, state.FoundList.Count());
 }
 
 TEST_F(StartupScans, TheSameBrokenRunValueUnderBothRootsGivesTwoItems) {
@@ -94,15 +91,15 @@ TEST_F(StartupScans, TheSameBrokenRunValueUnderBothRootsGivesTwoItems) {
     planted.String(HKEY_CURRENT_USER, RunPath, name, L"C:\\nowhere\\gone.exe");
     planted.String(HKEY_LOCAL_MACHINE, RunPath, name, L"C:\\nowhere\\gone.exe");
 
-    ScanRun(HKEY_CURRENT_USER);
-    ScanRun(HKEY_LOCAL_MACHINE);
+    ScanRun(state, HKEY_CURRENT_USER);
+    ScanRun(state, HKEY_LOCAL_MACHINE);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{UserRunFinding(name), MachineRunFinding(name)}));
 }
 
 TEST_F(StartupScans, DisabledStartupEntriesAreJudgedByTheProgramTheirCommandNames) {
     const std::wstring program = files.MakeFile(L"app.exe");
-    Env.PathList.Add(files.MakeDir(L"search"));
+    state.Env.PathList.Add(files.MakeDir(L"search"));
     files.MakeFile(L"search\\" + mark + L"_tool.exe");
     auto entry = [&](const std::wstring& suffix, const std::wstring& command) {
         planted.String(HKEY_LOCAL_MACHINE, StartupRegPath + L"\\" + mark + suffix, L"command", command);
@@ -116,16 +113,16 @@ TEST_F(StartupScans, DisabledStartupEntriesAreJudgedByTheProgramTheirCommandName
     entry(L"_7goneexcluded", L"C:\\nowhere\\gone.exe");
     entry(L"_8gone", L"C:\\nowhere\\gone.exe");
     for (const wchar_t* suffix : {L"_4empty", L"_5nocommand", L"_7goneexcluded"})
-        ExclusionList.Add(L"[HKLM]\\" + StartupRegPath + L"\\" + mark + suffix);
+        state.ExclusionList.Add(L"[HKLM]\\" + StartupRegPath + L"\\" + mark + suffix);
 
-    ScanStartupReg();
+    ScanStartupReg(state);
 
     auto finding = [&](const wchar_t* suffix) {
         return KeyFinding(L"[HKLM]", L"HKEY_LOCAL_MACHINE", L"\\" + StartupRegPath + L"\\" + mark + suffix);
     };
     EXPECT_EQ(FindingsWith(mark),
               (std::vector<Finding>{finding(L"_4empty"), finding(L"_5nocommand"), finding(L"_8gone")}));
-    EXPECT_EQ(StartupCount, FoundList.Count());
+    EXPECT_EQ(state.StartupCount, state.FoundList.Count());
 }
 
 TEST_F(StartupScans, UninstallEntriesWithoutAnUninstallCommandAreReported) {
@@ -144,18 +141,18 @@ TEST_F(StartupScans, UninstallEntriesWithoutAnUninstallCommandAreReported) {
     testsupport::WriteString(HKEY_CURRENT_USER, product(L"i_blank"), L"UninstallString", L"  ");
     testsupport::CreateKey(HKEY_CURRENT_USER, product(L"j_excluded"));
     testsupport::CreateKey(HKEY_CURRENT_USER, product(L"k=equals"));
-    ExclusionList.Add(L"[HKCU]" + key + L"\\J_EXCLUDED");
+    state.ExclusionList.Add(L"[HKCU]" + key + L"\\J_EXCLUDED");
 
-    ScanUninstall(HKEY_CURRENT_USER, key);
+    ScanUninstall(state, HKEY_CURRENT_USER, key);
 
     auto finding = [&](const wchar_t* name) {
         return KeyFinding(L"[HKCU]", L"HKEY_CURRENT_USER", key + L"\\" + name);
     };
-    EXPECT_EQ(scantest::AllFindings(), (std::vector<Finding>{finding(L"a_plain"), finding(L"c_noremove2"),
-                                                             finding(L"e_system2"), finding(L"h_textnoremove"),
-                                                             finding(L"i_blank")}));
-    EXPECT_EQ(UninstallCount, 5);
-    EXPECT_EQ(SumOfCounters(), 5);
+    EXPECT_EQ(scantest::AllFindings(state),
+              (std::vector<Finding>{finding(L"a_plain"), finding(L"c_noremove2"), finding(L"e_system2"),
+                                    finding(L"h_textnoremove"), finding(L"i_blank")}));
+    EXPECT_EQ(state.UninstallCount, 5);
+    EXPECT_EQ(SumOfCounters(state), 5);
 }
 
 TEST_F(StartupScans, MachineUninstallEntriesAreReportedOnlyWhenTheUserMayChangeThem) {
@@ -166,20 +163,20 @@ TEST_F(StartupScans, MachineUninstallEntriesAreReportedOnlyWhenTheUserMayChangeT
     testsupport::ReadOnlyKey locked(HKEY_LOCAL_MACHINE, uninstall.Sub(L"b_locked"));
     if (!locked.Enforced()) GTEST_SKIP() << "the registry grants full access to a read-only key";
 
-    ScanUninstall(HKEY_LOCAL_MACHINE, key);
+    ScanUninstall(state, HKEY_LOCAL_MACHINE, key);
 
-    EXPECT_EQ(scantest::AllFindings(),
+    EXPECT_EQ(scantest::AllFindings(state),
               (std::vector<Finding>{KeyFinding(L"[HKLM]", L"HKEY_LOCAL_MACHINE", key + L"\\a_open")}));
 }
 
 TEST_F(StartupScans, TheMachineUninstallKeyIsScanned) {
     planted.String(HKEY_LOCAL_MACHINE, UninstallPath + L"\\" + mark, L"DisplayName", L"Gone");
 
-    ScanUninstall(HKEY_LOCAL_MACHINE, L"\\" + UninstallPath);
+    ScanUninstall(state, HKEY_LOCAL_MACHINE, L"\\" + UninstallPath);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{KeyFinding(L"[HKLM]", L"HKEY_LOCAL_MACHINE",
                                                                    L"\\" + UninstallPath + L"\\" + mark)}));
-    EXPECT_EQ(UninstallCount, FoundList.Count());
+    EXPECT_EQ(state.UninstallCount, state.FoundList.Count());
 }
 
 TEST_F(StartupScans, InstallerFoldersThatNoLongerExistAreReported) {
@@ -191,16 +188,16 @@ TEST_F(StartupScans, InstallerFoldersThatNoLongerExistAreReported) {
     planted.String(HKEY_LOCAL_MACHINE, FoldersPath, folder, L"");
     planted.String(HKEY_LOCAL_MACHINE, FoldersPath, folder.substr(0, folder.size() - 1), L"");
     planted.String(HKEY_LOCAL_MACHINE, FoldersPath, files.Path() + L"excluded\\", L"");
-    ExclusionList.Add(L"[HKLM]\\" + FoldersPath + L"=" + files.Path() + L"EXCLUDED\\");
+    state.ExclusionList.Add(L"[HKLM]\\" + FoldersPath + L"=" + files.Path() + L"EXCLUDED\\");
 
-    ScanInstallerFolders();
+    ScanInstallerFolders(state);
 
     auto finding = [&](const std::wstring& name) {
         return Finding{L"[HKLM]\\" + FoldersPath + L"=" + name,
                        {L"[HKEY_LOCAL_MACHINE\\" + FoldersPath + L"]", L"\"" + DoubleBackslashes(name) + L"\"=-"}};
     };
     EXPECT_EQ(FindingsWith(files.Path()), (std::vector<Finding>{finding(file), finding(gone)}));
-    EXPECT_EQ(InstallerFolderCount, FoundList.Count());
+    EXPECT_EQ(state.InstallerFolderCount, state.FoundList.Count());
 }
 
 TEST_F(StartupScans, StopPassesOverTheRemainingRunValuesAndKeepsWhatWasFound) {
@@ -211,13 +208,13 @@ TEST_F(StartupScans, StopPassesOverTheRemainingRunValuesAndKeepsWhatWasFound) {
     ASSERT_LT(names.IndexOf(mark + L"_first"), names.IndexOf(mark + L"_second"));
 
     const std::wstring first = L"[HKCU]\\" + RunPath + L"=" + mark + L"_first";
-    scantest::StopWhen stop([&] { return FoundList.IndexOf(first) >= 0; });
-    ScanRun(HKEY_CURRENT_USER);
+    scantest::StopWhen stop(state.Busy, [&] { return state.FoundList.IndexOf(first) >= 0; });
+    ScanRun(state, HKEY_CURRENT_USER);
     // The routines the scan still calls after a Stop only step through their names.
-    ScanRun(HKEY_LOCAL_MACHINE);
+    ScanRun(state, HKEY_LOCAL_MACHINE);
 
     EXPECT_EQ(FindingsWith(mark), (std::vector<Finding>{UserRunFinding(mark + L"_first")}));
-    EXPECT_EQ(StartupCount, FoundList.Count());
+    EXPECT_EQ(state.StartupCount, state.FoundList.Count());
     base::StringList machineNames;
     RegUnit::RegGetValueNames(HKEY_LOCAL_MACHINE, RunPath, machineNames);
     EXPECT_EQ(stop.Steps(), names.Count() + machineNames.Count());

@@ -17,7 +17,7 @@ namespace {
 
 class UndoFilesTest : public fixtest::CleanerFixture {
 protected:
-    UndoFilesTest() { Unit2a::MakeSureOfDataDir(); }
+    UndoFilesTest() { Unit2a::MakeSureOfDataDir(state); }
 
     std::wstring Make(const std::wstring& name) {
         std::wstring path = DataDir + name;
@@ -38,19 +38,20 @@ TEST_F(UndoFilesTest, ListsTheRegFilesOfTheDataFolderOnly) {
     for (const wchar_t* name : {L"Zentrova_Undo_5_3_2019_14_7_9.reg", L"other.REG", L"Exclusions.txt", L"x.regx"})
         Make(name);
     dir_.MakeDir(L"AppData\\Zentrova\\Folder");
+    UndoState state;
     std::vector<bool> busyDuringSteps;
-    ui::App().OnProcessMessages = [&] { busyDuringSteps.push_back(UndoBusy); };
+    ui::App().OnProcessMessages = [&] { busyDuringSteps.push_back(state.UndoBusy); };
 
     base::StringList names;
     names.Add(L"stale");
-    ListUndoFiles(names);
+    ListUndoFiles(state, names);
     EXPECT_EQ(Sorted(names.Lines()), (std::vector<std::wstring>{L"Zentrova_Undo_5_3_2019_14_7_9.reg", L"other.REG"}));
     EXPECT_FALSE(busyDuringSteps.empty());
     EXPECT_TRUE(std::all_of(busyDuringSteps.begin(), busyDuringSteps.end(), [](bool b) { return b; }));
-    EXPECT_FALSE(UndoBusy);
+    EXPECT_FALSE(state.UndoBusy);
 
     Unit0::DataDir = DataDir + L"Missing\\";
-    ListUndoFiles(names);
+    ListUndoFiles(state, names);
     EXPECT_TRUE(names.Empty());
 }
 
@@ -79,12 +80,11 @@ TEST_F(UndoFilesTest, ShowsTheLinesOfAFileOrSaysWhyNot) {
 TEST_F(UndoFilesTest, ApplyHandsTheFileToTheRegistryEditor) {
     testsupport::ScratchKey key;
     base::StringList script;
-    script.Add(Unit2a::ScriptHeader);
-    script.Add(L"");
+    Unit2a::StartScript(script);
     script.Add(L"[HKEY_CURRENT_USER\\" + key.Path() + L"\\Restored]");
     script.Add(L"\"Value\"=\"back\"");
     script.Add(L"");
-    ASSERT_TRUE(script.SaveToFile(DataDir + L"my undo.reg", base::StringList::Encoding::Utf16));
+    ASSERT_TRUE(Unit2a::SaveScript(script, DataDir + L"my undo.reg"));
 
     EXPECT_EQ(ApplyUndoFile(L"my undo.reg").Status, ApplyStatus::EditorRun);
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, key.Path() + L"\\Restored", L"Value"));
@@ -94,10 +94,10 @@ TEST_F(UndoFilesTest, ApplyHandsTheFileToTheRegistryEditor) {
 TEST_F(UndoFilesTest, ApplyTellsWhyTheRegistryEditorDidNotStart) {
     Make(L"a.reg");
     const Unit2a::EditorProcessStart realStart = Unit2a::CreateEditorProcess;
-    Unit2a::CreateEditorProcess = [](const wchar_t*, wchar_t* commandLine, DWORD flags,
-                                     STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    Unit2a::CreateEditorProcess = [this](const wchar_t*, wchar_t* commandLine, DWORD flags, STARTUPINFOW& startup,
+                                         PROCESS_INFORMATION& info) {
         // The system's own answer for a program file that is not there.
-        const std::wstring missing = Unit2a::Env.WinDir + L"no such folder\\regedit.exe";
+        const std::wstring missing = state.Env.WinDir + L"no such folder\\regedit.exe";
         return ::CreateProcessW(missing.c_str(), commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                                 &startup, &info);
     };
@@ -122,10 +122,11 @@ TEST_F(UndoFilesTest, CleaningEmptiesTheDataFolderButLeavesFolders) {
     const std::wstring inner = dir_.MakeFile(L"AppData\\Zentrova\\Sub\\inner.txt");
     EXPECT_TRUE(UndoFolderHasEntries());
 
-    CleanUndoFolder();
+    UndoState state;
+    CleanUndoFolder(state);
     EXPECT_TRUE(FilesIn(DataDir).empty());
     EXPECT_TRUE(testsupport::FileExists(inner)) << "folders and what they hold stay";
-    EXPECT_FALSE(UndoBusy);
+    EXPECT_FALSE(state.UndoBusy);
     EXPECT_TRUE(UndoFolderHasEntries()) << "the folder's own entries still count";
 
     Unit0::DataDir = DataDir + L"Missing\\";
@@ -144,6 +145,7 @@ TEST_F(UndoFilesTest, CleaningTheProgramFolderTakesOnlyTheProgramsDataFiles) {
                                 L"Zentrova.reg", L"Exclusions.txt", L"Details.txt", L"7530"})
         Make(name);
 
-    CleanUndoFolder();
+    UndoState state;
+    CleanUndoFolder(state);
     EXPECT_EQ(Sorted(FilesIn(DataDir)), Sorted(programs));
 }

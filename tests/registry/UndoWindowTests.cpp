@@ -15,7 +15,8 @@
 
 using namespace testsupport;
 using Unit2d::Form2d;
-using Unit2d::UndoBusy;
+using Unit5a::Form5a;
+using Unit5b::Form5b;
 
 namespace {
 
@@ -29,8 +30,7 @@ struct ShellCall {
 class UndoWindowTest : public fixtest::CleanerFixture {
 protected:
     UndoWindowTest() {
-        Unit2a::MakeSureOfDataDir();
-        UndoBusy = false;
+        Unit2a::MakeSureOfDataDir(state);
         Unit2d::OpenFolderInShell = [this](HWND owner, const std::wstring& folder) {
             shellCalls_.push_back(ShellCall{owner, folder});
         };
@@ -44,10 +44,9 @@ protected:
     // An undo script of the given lines (after the header), as the fix writes them.
     std::vector<std::wstring> MakeScript(const std::wstring& name, const std::wstring& line) {
         base::StringList script;
-        script.Add(Unit2a::ScriptHeader);
-        script.Add(L"");
+        Unit2a::StartScript(script);
         script.Add(line);
-        EXPECT_TRUE(script.SaveToFile(DataDir + name, base::StringList::Encoding::Utf16));
+        EXPECT_TRUE(Unit2a::SaveScript(script, DataDir + name));
         return script.Lines();
     }
     void MakeFile(const std::wstring& name) { base::StringList().SaveToFile(DataDir + name); }
@@ -211,7 +210,7 @@ TEST_F(UndoWindowTest, CleanEmptiesTheDataFolderAfterTheQuestion) {
     EXPECT_EQ(told_, std::vector<std::wstring>{L"Undo folder has been successfully cleaned!"});
     EXPECT_TRUE(listedWhenTold_.empty());
     EXPECT_EQ(FileControlsEnabled(), All(false));
-    EXPECT_FALSE(UndoBusy);
+    EXPECT_FALSE(form.State.UndoBusy);
     EXPECT_TRUE(AllActionsRan());
 }
 
@@ -306,7 +305,7 @@ TEST_F(UndoWindowTest, WhileTheFolderIsListedTheWindowRefusesToCloseAndApplyAndD
     MakeScript(L"b.reg", L"; b");
     int busySteps = 0;
     ui::App().OnProcessMessages = [&] {
-        if (!UndoBusy || !Form2d) return;
+        if (!Form2d || !Form2d->State.UndoBusy) return;
         ++busySteps;
         // Answers in case Delete asks or Apply tells anything.
         Answer(false);
