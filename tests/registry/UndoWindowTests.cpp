@@ -15,8 +15,6 @@
 
 using namespace testsupport;
 using Unit2d::Form2d;
-using Unit5a::Form5a;
-using Unit5b::Form5b;
 
 namespace {
 
