@@ -6,8 +6,8 @@
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/FoundItems.h"
-#include "shared/PathTests.h"
 #include "registry/ScanReport.h"
+#include "shared/PathTests.h"
 #include "shared/RegUnit.h"
 
 namespace Unit2a {

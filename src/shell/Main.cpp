@@ -6,10 +6,10 @@
 
 #include "shared/RegUnit.h"
 #include "shared/Unit0.h"
-#include "shell/InstanceMessages.h"
-#include "shell/Unit1a.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "shell/InstanceMessages.h"
+#include "shell/Unit1a.h"
 #include "ui/Application.h"
 
 namespace Program {

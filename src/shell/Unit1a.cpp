@@ -16,10 +16,10 @@
 #include "registry/Unit2d.h"
 #include "shared/PathTests.h"
 #include "shared/RegUnit.h"
-#include "shell/Unit1b.h"
-#include "shell/Unit4.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "shell/Unit1b.h"
+#include "shell/Unit4.h"
 #include "shell/Unit6a.h"
 #include "ui/Application.h"
 

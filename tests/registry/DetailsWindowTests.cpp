@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "shared/Unit0.h"
 #include "shared/Unit2b.h"
 #include "shared/Unit2c.h"
-#include "shared/Unit0.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"

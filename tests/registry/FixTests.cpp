@@ -9,8 +9,8 @@
 #include "base/Text.h"
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
-#include "shared/PathTests.h"
 #include "registry/StartupScans.h"
+#include "shared/PathTests.h"
 #include "FixTestSupport.h"
 
 using namespace Unit2a;

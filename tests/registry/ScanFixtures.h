@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/UiDriver.h"
 #include "registry/FoundItems.h"
+#include "support/UiDriver.h"
 
 namespace scantest {
 

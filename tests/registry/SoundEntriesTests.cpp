@@ -12,10 +12,10 @@
 #include "registry/ComScans.h"
 #include "registry/FoundItems.h"
 #include "registry/MediaScans.h"
-#include "shared/PathTests.h"
 #include "registry/ProgramScans.h"
 #include "registry/ScanReport.h"
 #include "registry/StartupScans.h"
+#include "shared/PathTests.h"
 #include "support/TestSupport.h"
 
 using namespace Unit2a;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "shared/RegUnit.h"
-#include "shell/Unit4.h"
 #include "shared/Unit5a.h"
+#include "shell/Unit4.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"

@@ -7,9 +7,9 @@
 
 #include "base/Handle.h"
 #include "base/Text.h"
-#include "shell/Unit1b.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "shell/Unit1b.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
