@@ -59,7 +59,7 @@ void TestClassesRootKey(CleanerState& state, const std::wstring& name, const Cla
         if (!className.empty() && !RegUnit::RegKeyExists(Root, className)) {
             // A persistent handler lets the system read files of the extension without a class.
             const std::wstring handler = key.ReadString(L"PersistentHandler", std::wstring());
-            if (!handler.empty() && classIds.HoldsNative(handler)) return;
+            if (!handler.empty() && classIds.Holds(handler)) return;
             if (!ReportKey(state, state.ExtensionCount, key, std::wstring(), WritableTest | ExclusionTest)) return;
         }
     }

@@ -62,24 +62,18 @@ bool ReportValue(CleanerState& state, int& counter, const RegUnit::KeyReader& ke
                   [&key] { return key.KeyWritable(std::wstring()); });
 }
 
-bool ClassesKeyExists(const CleanerState& state, const std::wstring& key) {
-    return RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, key) ||
-           (state.Env.IsWow64 && RegUnit::RegKeyExists(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + key));
-}
-
 ClassesBranch::ClassesBranch(const CleanerState& state, const std::wstring& branch)
     : native_(HKEY_CLASSES_ROOT, branch),
       wow64_(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch),
-      isWow64_(state.Env.IsWow64) {}
+      twoViews_(Is64BitSystem(state.Env)) {}
 
 bool ClassesBranch::Holds(const std::wstring& identifier) const {
-    return HoldsNative(identifier) || (isWow64_ && wow64_.KeyExists(identifier));
+    return native_.KeyExists(identifier) || (twoViews_ && wow64_.KeyExists(identifier));
 }
 
-bool ClassesBranch::HoldsNative(const std::wstring& identifier) const { return native_.KeyExists(identifier); }
-
-// FileExistsInPath tests the path itself first, with the redirection off.
-bool FileFound(const CleanerState& state, const std::wstring& path) { return FileExistsInPath(state.Env, path); }
+bool FileFound(const CleanerState& state, const std::wstring& path) {
+    return FileExists(path) || FileExistsInPath(state.Env, path);
+}
 
 bool IsPlaceholder(const std::wstring& path) {
     auto isNameCharacter = [](wchar_t c) { return (c < 128 && iswalnum(c)) || c == L'_' || c == L'%'; };

@@ -37,28 +37,24 @@ bool ReportKey(CleanerState& state, int& counter, const RegUnit::KeyReader& key,
 bool ReportValue(CleanerState& state, int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName,
                  unsigned tests, const std::wstring& scriptName = std::wstring());
 
-// Whether HKEY_CLASSES_ROOT holds the key; a 32-bit program on 64-bit Windows registers it under
-// WOW6432Node, which counts as well when the cleaner runs under WoW64.
-bool ClassesKeyExists(const CleanerState& state, const std::wstring& key);
-
 // A branch of HKEY_CLASSES_ROOT that a routine looks identifiers up in ("CLSID", "AppID",
-// "TypeLib"), held open for the routine together with its WOW6432Node twin.
+// "TypeLib"), held open for the routine together with its WOW6432Node twin: on 64-bit Windows a
+// 32-bit program registers its classes there, and 32-bit clients find them there, whatever the
+// bitness of the cleaner itself.
 class ClassesBranch {
 public:
     ClassesBranch(const CleanerState& state, const std::wstring& branch);
-    // ClassesKeyExists of the branch, a backslash and the identifier.
+    // Whether the branch holds the identifier in either registry view.
     bool Holds(const std::wstring& identifier) const;
-    // RegKeyExists of the same key: the 64-bit view's branch alone.
-    bool HoldsNative(const std::wstring& identifier) const;
 
 private:
     RegUnit::KeyReader native_;
     RegUnit::KeyReader wow64_;
-    bool isWow64_;  // the cleaner runs under WoW64
+    bool twoViews_;  // the system is 64-bit Windows
 };
 
-// Whether a file of the path exists or FileExistsInPath finds it in the cleaner's search
-// environment; like every file test of the scans, with the file-system redirection off.
+// Whether a file of the path exists as this process sees it, or FileExistsInPath finds it (with
+// the file-system redirection off: the path itself, then its bare name in the search folders).
 bool FileFound(const CleanerState& state, const std::wstring& path);
 
 // Whether a path cut out of an icon reference or a command is a placeholder that the shell fills

@@ -221,6 +221,16 @@ bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstrin
     return DirectoryExists(path);
 }
 
+bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path) {
+    return FileExists(path) || (env.IsWow64 && FileExistsUnredirected(env, path));
+}
+
+bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path) {
+    return DirectoryExists(path) || (env.IsWow64 && DirectoryExistsUnredirected(env, path));
+}
+
+bool Is64BitSystem(const SearchEnvironment& env) { return env.IsWow64 || sizeof(void*) == 8; }
+
 bool FileExists(const std::wstring& path) {
     if (path.empty()) return false;
     DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -62,10 +62,20 @@ private:
     void* previous_ = nullptr;
 };
 
-// The file and folder tests the scans judge an entry by: FileExists and DirectoryExists with the
-// redirection off, so that a 32-bit process sees the 64-bit System32 as it is.
+// FileExists and DirectoryExists with the redirection off, so that a 32-bit process sees the
+// 64-bit System32 as it is.
 bool FileExistsUnredirected(const SearchEnvironment& env, const std::wstring& path);
 bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstring& path);
+// The file and folder tests the scans judge a path by: first as this process sees it (the
+// redirection unchanged, so a 32-bit program's own System32 is its SysWOW64), then, for a 32-bit
+// process on 64-bit Windows, with the redirection off. A path that either kind of program can
+// open counts.
+bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path);
+bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path);
+
+// Whether the system is 64-bit Windows, where HKEY_CLASSES_ROOT keeps the registrations of 32-bit
+// programs under WOW6432Node: a 64-bit process, or a 32-bit one under WoW64.
+bool Is64BitSystem(const SearchEnvironment& env);
 
 // An existing file (not a folder); a link counts when its target exists.
 bool FileExists(const std::wstring& path);

@@ -150,19 +150,27 @@ TEST_F(ClassScans, ClassesRootRunsItsTestsInOrder) {
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ExtensionCount", 6}, {"RegProgramCount", 3}}));
 }
 
-TEST_F(ClassScans, ClassesRootFindsClassReferencesOf32BitProgramsUnderWow64Only) {
+TEST_F(ClassScans, ClassesRootCountsClassesOf32BitProgramsOn64BitWindowsInBothBuilds) {
+    // A class reference and a persistent handler that name classes of the 32-bit view only.
     const std::wstring classId = L"{zt_wow_" + u + L"}";
+    const std::wstring handler = L"{zt_wowhandler_" + u + L"}";
     PlantFor32Bit(L"CLSID\\" + classId);
-    Plant(L".zt_wow_" + u + L"\\CLSID", classId);
+    PlantFor32Bit(L"CLSID\\" + handler);
+    Plant(L".zt_wowa_" + u + L"\\CLSID", classId);
+    Plant(L".zt_wowb_" + u, L"zt_noclass_" + u);
+    Plant(L".zt_wowb_" + u + L"\\PersistentHandler", handler);
 
-    state.Env.IsWow64 = true;
-    ScanClassesRoot(state);
-    EXPECT_EQ(FindingsWith(u), Findings{});
-
-    ResetState();
-    state.Env.IsWow64 = false;
-    ScanClassesRoot(state);
-    EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(L"\\.zt_wow_" + u + L"\\CLSID")}));
+    // With the flag clear, a 32-bit build plays 32-bit Windows, where WOW6432Node means nothing; a
+    // 64-bit build runs on 64-bit Windows whatever the flag says.
+    for (bool wow64 : {true, false}) {
+        SCOPED_TRACE(wow64 ? "IsWow64 set" : "IsWow64 clear");
+        ResetState();
+        state.Env.IsWow64 = wow64;
+        ScanClassesRoot(state);
+        const bool bothViews = wow64 || sizeof(void*) == 8;
+        const Findings lost = {KeyFinding(L"\\.zt_wowa_" + u + L"\\CLSID"), KeyFinding(L"\\.zt_wowb_" + u)};
+        EXPECT_EQ(FindingsWith(u), bothViews ? Findings{} : lost);
+    }
 }
 
 TEST_F(ClassScans, ClassesRootStopDuringTheValueCountLeavesTheKeyUnreported) {
@@ -221,7 +229,7 @@ TEST_F(ClassScans, ClsidTestsEveryClassInOrder) {
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"RegProgramCount", 6}, {"ComCount", 1}}));
 }
 
-TEST_F(ClassScans, ClsidFindsIdentifiersOf32BitProgramsUnderWow64Only) {
+TEST_F(ClassScans, ClsidCountsIdentifiersOf32BitProgramsOn64BitWindowsInBothBuilds) {
     const std::wstring key = L"\\CLSID\\{zt_w_" + u + L"}";
     PlantString(CR, key.substr(1), L"AppID", L"{zt_wapp_" + u + L"}");
     Plant(key.substr(1) + L"\\TypeLib", L"{zt_wtlb_" + u + L"}");
@@ -233,15 +241,17 @@ TEST_F(ClassScans, ClsidFindsIdentifiersOf32BitProgramsUnderWow64Only) {
         ASSERT_FALSE(RegUnit::RegKeyExists(CR, L"AppID\\{zt_wapp_" + u + L"}"));
         ASSERT_FALSE(RegUnit::RegKeyExists(CR, L"TypeLib\\{zt_wtlb_" + u + L"}"));
 
-        state.Env.IsWow64 = true;
-        ScanClsid(state);
-        EXPECT_EQ(FindingsWith(u), Findings{});
-
-        ResetState();
-        state.Env.IsWow64 = false;
-        ScanClsid(state);
-        EXPECT_EQ(FindingsWith(u), (Findings{{ValueItem(CR, key, L"AppId"), ValueDeletionBlock(CR, key, L"AppID")},
-                                             KeyFinding(key + L"\\TypeLib")}));
+        for (bool wow64 : {true, false}) {
+            SCOPED_TRACE(wow64 ? "IsWow64 set" : "IsWow64 clear");
+            ResetState();
+            state.Env.IsWow64 = wow64;
+            ScanClsid(state);
+            // A 64-bit build runs on 64-bit Windows whatever the flag says.
+            const bool bothViews = wow64 || sizeof(void*) == 8;
+            const Findings lost = {{ValueItem(CR, key, L"AppId"), ValueDeletionBlock(CR, key, L"AppID")},
+                                   KeyFinding(key + L"\\TypeLib")};
+            EXPECT_EQ(FindingsWith(u), bothViews ? Findings{} : lost);
+        }
     }
     Plant(L"AppID\\{zt_probe_" + u + L"}", L"probe");
     EXPECT_TRUE(RegUnit::RegKeyExists(CR, L"WOW6432Node\\AppID\\{zt_probe_" + u + L"}")) << "the link is back";

@@ -66,7 +66,7 @@ TEST_F(ComScans, EachBrokenInterfaceReferenceIsReportedOnItsOwn) {
     EXPECT_EQ(SumOfCounters(state), state.ComCount);
 }
 
-TEST_F(ComScans, ClassesRegisteredOnlyInThe32BitViewCountUnderWow64) {
+TEST_F(ComScans, ClassesRegisteredOnlyInThe32BitViewCountOn64BitWindowsInBothBuilds) {
     // Type libraries are one branch for both views (here as on current Windows), so only the class
     // references can name an identifier that the 32-bit view alone holds.
     const std::wstring cls = L"{" + mark + L"-cls32}";
@@ -83,7 +83,10 @@ TEST_F(ComScans, ClassesRegisteredOnlyInThe32BitViewCountUnderWow64) {
         const std::wstring key = L"\\Interface\\" + mark;
         const std::vector<Finding> broken = {ClassesKeyFinding(key + L"\\ProxyStubClsid"),
                                              ClassesKeyFinding(key + L"\\ProxyStubClsid32")};
-        EXPECT_EQ(FindingsWith(mark), wow64 ? std::vector<Finding>{} : broken);
+        // With the flag clear, a 32-bit build plays 32-bit Windows; a 64-bit build is on 64-bit
+        // Windows whatever the flag says.
+        const bool bothViews = wow64 || sizeof(void*) == 8;
+        EXPECT_EQ(FindingsWith(mark), bothViews ? std::vector<Finding>{} : broken);
     }
 }
 

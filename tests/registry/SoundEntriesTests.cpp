@@ -54,6 +54,23 @@ protected:
         EXPECT_FALSE(FindingsWith(dead).empty()) << "the dead twin is still reported";
     }
 
+    // An entry planted by plant (whether its file works or not) and the routines that judge it.
+    struct TwinCase {
+        const char* what;
+        std::function<void(const std::wstring& name, bool works)> plant;
+        scanfixture::Scan scan;
+    };
+    // For each case in a fresh state: plants the sound entry and its dead twin, then checks the scan.
+    void ExpectOnlyTheDeadTwinsReported(const std::vector<TwinCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            scantest::ResetScanState(state);
+            c.plant(sound, true);
+            c.plant(dead, false);
+            ExpectOnlyTheDeadTwinReported(c.scan);
+        }
+    }
+
     Planted planted;
     testsupport::ScratchDir files;
     const std::wstring mark = testsupport::UniqueName(L"ztsound");
@@ -75,11 +92,7 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
     scantest::CurrentDirectory current(files.Path());
     NeededFolder media(state.Env.WinDir + L"Media");
 
-    const struct {
-        const char* what;
-        std::function<void(const std::wstring& name, bool works)> plant;
-        scanfixture::Scan scan;
-    } cases[] = {
+    ExpectOnlyTheDeadTwinsReported({
         {"a font named by the full path of a file that exists",
          [&](const std::wstring& name, bool works) {
              const std::wstring font = works ? files.MakeFile(name + L".ttf") : gone + L".ttf";
@@ -111,14 +124,7 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
              planted.String(HKEY_CLASSES_ROOT, key + L"edit\\command", L"", works ? L"%L" : gone + L".exe %L");
          },
          ScanApplications},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        scantest::ResetScanState(state);
-        c.plant(sound, true);
-        c.plant(dead, false);
-        ExpectOnlyTheDeadTwinReported(c.scan);
-    }
+    });
 }
 
 // Under WoW64 the plain program-files variables name the "(x86)" folders, while the entries of the
@@ -179,4 +185,78 @@ TEST_F(SoundEntries, Wow64EntriesUnderThe64BitSystem32AreFound) {
         ScanCompatStore(s);
     });
     EXPECT_EQ(FindingsWith(dead).size(), 2u);
+}
+
+// A 32-bit program that an entry names under System32 lives in the 32-bit system folder, where
+// WoW64 sends that path for a 32-bit process. Every scan that tests a file or folder finds it there
+// (the path as the program sees it) as well as in the 64-bit System32 (the test above).
+TEST_F(SoundEntries, Wow64ProgramsOfThe32BitSystem32AreFound) {
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    if (!wow64) GTEST_SKIP() << "only a 32-bit program on 64-bit Windows has a 32-bit System32 of its own";
+    ASSERT_TRUE(state.Env.IsWow64);
+    const std::wstring sys = state.Env.SysDir;
+    // Planted as this 32-bit program sees System32: the redirection sends both into SysWOW64.
+    auto program = [&](const std::wstring& name, bool works) {
+        const std::wstring path = sys + name + L".exe";
+        if (works) planted.File(path);
+        return path;
+    };
+    NeededFolder folderOfSound(sys + sound + L"_folder");
+    ASSERT_TRUE(FileExists(program(sound, true)));
+    ASSERT_FALSE(FileExistsUnredirected(state.Env, sys + sound + L".exe")) << "the 64-bit System32 lacks it";
+
+    ExpectOnlyTheDeadTwinsReported({
+        {"a Run value quoting the program, with an argument",
+         [&](const std::wstring& name, bool works) {
+             planted.String(HKEY_CURRENT_USER, RunPath, name, L"\"" + program(name, works) + L"\" /background");
+         },
+         [](CleanerState& s) { ScanRun(s, HKEY_CURRENT_USER); }},
+        {"a disabled startup entry",
+         [&](const std::wstring& name, bool works) {
+             planted.String(HKEY_LOCAL_MACHINE, StartupRegPath + L"\\" + name, L"command", program(name, works));
+         },
+         ScanStartupReg},
+        {"an extension's icon and its open and edit commands",
+         [&](const std::wstring& name, bool works) {
+             const std::wstring path = program(name, works);
+             planted.String(HKEY_CLASSES_ROOT, L"." + name + L"\\DefaultIcon", L"", path + L",0");
+             planted.String(HKEY_CLASSES_ROOT, L"." + name + L"\\shell\\open\\command", L"", L"\"" + path + L"\" \"%1\"");
+             planted.String(HKEY_CLASSES_ROOT, L"." + name + L"\\shell\\edit\\command", L"", L"\"" + path + L"\" /e \"%1\"");
+         },
+         ScanClassesRoot},
+        {"an application's open command",
+         [&](const std::wstring& name, bool works) {
+             planted.String(HKEY_CLASSES_ROOT, L"Applications\\" + name + L".exe\\shell\\open\\command", L"",
+                            L"\"" + program(name, works) + L"\" \"%1\"");
+         },
+         ScanApplications},
+        {"a type library and a class's local server",
+         [&](const std::wstring& name, bool works) {
+             const std::wstring path = program(name, works);
+             planted.String(HKEY_CLASSES_ROOT, L"TypeLib\\{" + name + L"}\\1.0\\0\\win32", L"", path);
+             planted.String(HKEY_CLASSES_ROOT, L"CLSID\\{" + name + L"}\\LocalServer32", L"", path + L" -Embedding");
+         },
+         [](CleanerState& s) {
+             ScanTypeLibs(s);
+             ScanClsid(s);
+         }},
+        {"a program path, a shared library count and a compatibility record",
+         [&](const std::wstring& name, bool works) {
+             const std::wstring path = program(name, works);
+             planted.String(HKEY_LOCAL_MACHINE, std::wstring(AppPathsKey + 1) + L"\\" + name + L".exe", L"", path);
+             planted.String(HKEY_LOCAL_MACHINE, SharedDllsKey + 1, path, L"");
+             planted.String(HKEY_CURRENT_USER, CompatStorePath, path, L"");
+         },
+         [](CleanerState& s) {
+             ScanAppPaths(s);
+             ScanSharedDlls(s);
+             ScanCompatStore(s);
+         }},
+        {"an installer folder",
+         [&](const std::wstring& name, bool) {
+             planted.String(HKEY_LOCAL_MACHINE, FoldersPath, sys + name + L"_folder\\", L"");
+         },
+         ScanInstallerFolders},
+    });
 }
