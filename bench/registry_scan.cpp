@@ -4,8 +4,10 @@
 // identifiers (a quarter with a dead server), 5,000 extension keys, 2,000 App Paths entries and
 // 2,000 Run and Uninstall entries. Prints both times (best of a few rounds each) and the ratio,
 // where the scan's time goes (each routine alone, the message-loop steps alone), and the least
-// work the scan must do for the planted class identifiers against their bare walk. The last line
-// holds the ratio and the figures.
+// work the scan must do for the planted class identifiers against their bare walk. A digest of the
+// found list and the fix script stands beside the scan and each routine, so that a faster scan can
+// be shown to find exactly what the slower one found. The last line holds the whole scan's ratio
+// and the ratio of the scan without its message-loop steps.
 #include <windows.h>
 
 #include <algorithm>
@@ -209,6 +211,22 @@ double Milliseconds(Work work) {
 
 long long loopSteps = 0;
 
+// FNV-1a over the found list and the fix script, line by line: the same digest means the same
+// items and the same script, in the same order.
+unsigned long long Digest(const Unit2a::CleanerState& state) {
+    unsigned long long hash = 1469598103934665603ull;
+    auto add = [&hash](const std::wstring& line) {
+        for (wchar_t c : line + L"\n") {
+            hash ^= static_cast<unsigned long long>(c);
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const auto& line : state.FoundList) add(line);
+    add(L"--");
+    for (const auto& line : state.FixList) add(line);
+    return hash;
+}
+
 void ResetState(Unit2a::CleanerState& state) {
     state.FoundList.Clear();
     Unit2a::StartFixScript(state);
@@ -248,8 +266,9 @@ int main() {
         scanSteps = loopSteps;
     }
     std::printf("names listed by the bare enumeration: %lld\n", bareNames);
-    std::printf("items found by the scan: %d (%d class identifiers with a dead server planted)\n", state.TotalCount,
-                ClassIds / 4);
+    std::printf("items found by the scan: %d (%d class identifiers with a dead server planted), digest %016llx\n",
+                state.TotalCount, ClassIds / 4, Digest(state));
+    const unsigned long long scanDigest = Digest(state);
     std::printf("message-loop steps in one scan: %lld\n", scanSteps);
     std::printf("bare enumeration:   %9.1f ms\n", bare);
     std::printf("cleaner's full scan: %9.1f ms\n", scan);
@@ -286,13 +305,14 @@ int main() {
         {"ScanFonts", Unit2a::ScanFonts},
         {"ScanSounds", Unit2a::ScanSounds},
     };
-    std::printf("each routine alone (steps, items, ms):\n");
+    std::printf("each routine alone (steps, items, ms, digest of its items and script):\n");
     double sum = 0;
     for (const auto& routine : routines) {
         ResetState(state);
         const double best = Milliseconds([&] { routine.Run(state); });
         sum += best;
-        std::printf("  %-28s %7lld %6d %9.1f\n", routine.Name, loopSteps, state.FoundList.Count(), best);
+        std::printf("  %-28s %7lld %6d %9.1f  %016llx\n", routine.Name, loopSteps, state.FoundList.Count(), best,
+                    Digest(state));
     }
     std::printf("  %-28s %7s %6s %9.1f\n", "sum", "", "", sum);
     const double steps = Milliseconds([scanSteps] {
@@ -347,9 +367,9 @@ int main() {
     std::printf("  their server values read through their keys:  %9.1f ms\n", serverReads);
     std::printf("  the least the scan does for them (the sum):   %9.1f ms\n", least);
     std::printf("  the bare walk over them (listing, one open):  %9.1f ms\n", bareClasses);
-    std::printf("result: ratio %.2f (target at most 3.00): scan %.1f ms, bare enumeration %.1f ms, steps %.1f ms; "
-                "the least the planted classes need is %.2f times their bare walk\n",
-                scan / bare, scan, bare, steps, least / bareClasses);
+    std::printf("result: ratio %.2f, without the message-loop steps %.2f: scan %.1f ms, bare enumeration %.1f ms, "
+                "steps %.1f ms; digest %016llx; the least the planted classes need is %.2f times their bare walk\n",
+                scan / bare, (scan - steps) / bare, scan, bare, steps, scanDigest, least / bareClasses);
 
     ui::App().OnProcessMessages = nullptr;
     Unit2a::Form2a->Free();

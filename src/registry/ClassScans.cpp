@@ -34,7 +34,8 @@ bool NamesMissingFile(CleanerState& state, const std::wstring& path) {
 
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
 // The key is opened once for all its tests, the CLSID branch once for the routine.
-void TestClassesRootKey(CleanerState& state, const std::wstring& name, const ClassesBranch& classIds) {
+void TestClassesRootKey(CleanerState& state, const std::wstring& name, const ClassesBranch& classIds,
+                        KeyLookups& classNames) {
     const RegUnit::KeyReader key(Root, L"\\" + name);
 
     state.TotalCount = 0;
@@ -56,7 +57,8 @@ void TestClassesRootKey(CleanerState& state, const std::wstring& name, const Cla
 
     if (name.front() == L'.') {
         const std::wstring className = key.ReadString(std::wstring(), std::wstring());
-        if (!className.empty() && !RegUnit::RegKeyExists(Root, className)) {
+        if (!className.empty() &&
+            !classNames.Answer(className, [&className] { return RegUnit::RegKeyExists(Root, className); })) {
             // A persistent handler lets the system read files of the extension without a class.
             const std::wstring handler = key.ReadString(L"PersistentHandler", std::wstring());
             if (!handler.empty() && classIds.Holds(handler)) return;
@@ -115,10 +117,15 @@ void TestClassIdentifier(CleanerState& state, const RegUnit::KeyReader& classes,
 
 void ScanClassesRoot(CleanerState& state) {
     const ClassesBranch classIds(state, L"CLSID");
+    KeyLookups classNames(state);
     base::StringList names;
     RegUnit::RegGetKeyNames(Root, L"\\", names);
     ForEachName(
-        state, names, [&state, &classIds](const std::wstring& name) { TestClassesRootKey(state, name, classIds); }, 2);
+        state, names,
+        [&state, &classIds, &classNames](const std::wstring& name) {
+            TestClassesRootKey(state, name, classIds, classNames);
+        },
+        2);
 }
 
 void ScanClsid(CleanerState& state) {

@@ -25,6 +25,7 @@ struct CleanerState {
     base::StringList ExclusionList;  // items not to report (whole line, any letter case)
     base::StringList UndoList;       // the undo file being built; filled by the backup, emptied after it
     SearchEnvironment Env;           // the window's search environment
+    FileAnswers Answers;             // the file system's answers, remembered while a scan runs
     // The cleaner's own data folder (with a trailing backslash): the user's, falling back to the
     // program folder when it cannot be created.
     std::wstring DataDir;

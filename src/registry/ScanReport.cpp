@@ -65,14 +65,19 @@ bool ReportValue(CleanerState& state, int& counter, const RegUnit::KeyReader& ke
 ClassesBranch::ClassesBranch(const CleanerState& state, const std::wstring& branch)
     : native_(HKEY_CLASSES_ROOT, branch),
       wow64_(HKEY_CLASSES_ROOT, L"WOW6432Node\\" + branch),
-      twoViews_(Is64BitSystem(state.Env)) {}
+      twoViews_(Is64BitSystem(state.Env)),
+      lookups_(state) {}
 
 bool ClassesBranch::Holds(const std::wstring& identifier) const {
-    return native_.KeyExists(identifier) || (twoViews_ && wow64_.KeyExists(identifier));
+    return lookups_.Answer(identifier, [this, &identifier] {
+        return native_.KeyExists(identifier) || (twoViews_ && wow64_.KeyExists(identifier));
+    });
 }
 
-bool FileFound(const CleanerState& state, const std::wstring& path) {
-    return FileExists(path) || FileExistsInPath(state.Env, path);
+KeyLookups::KeyLookups(const CleanerState& state) : remember_(state.Answers.Active()) {}
+
+bool FileFound(CleanerState& state, const std::wstring& path) {
+    return FileExists(path, &state.Answers) || FileExistsInPath(state.Env, path, &state.Answers);
 }
 
 bool IsPlaceholder(const std::wstring& path) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "shared/RegKeyReader.h"
 
@@ -37,6 +38,28 @@ bool ReportKey(CleanerState& state, int& counter, const RegUnit::KeyReader& key,
 bool ReportValue(CleanerState& state, int& counter, const RegUnit::KeyReader& key, const std::wstring& valueName,
                  unsigned tests, const std::wstring& scriptName = std::wstring());
 
+// The answers of one routine run to lookups of keys by name: while a scan runs, each name is asked
+// of the registry once (many entries name the same few classes); a routine called alone asks
+// every time.
+class KeyLookups {
+public:
+    explicit KeyLookups(const CleanerState& state);
+    // ask gives the registry's answer for the name.
+    template <class Ask>
+    bool Answer(const std::wstring& name, Ask ask) {
+        if (!remember_) return ask();
+        auto found = answers_.find(name);
+        if (found != answers_.end()) return found->second;
+        const bool answer = ask();
+        answers_.emplace(name, answer);
+        return answer;
+    }
+
+private:
+    bool remember_;
+    std::unordered_map<std::wstring, bool> answers_;
+};
+
 // A branch of HKEY_CLASSES_ROOT that a routine looks identifiers up in ("CLSID", "AppID",
 // "TypeLib"), held open for the routine together with its WOW6432Node twin: on 64-bit Windows a
 // 32-bit program registers its classes there, and 32-bit clients find them there, whatever the
@@ -51,11 +74,12 @@ private:
     RegUnit::KeyReader native_;
     RegUnit::KeyReader wow64_;
     bool twoViews_;  // the system is 64-bit Windows
+    mutable KeyLookups lookups_;
 };
 
 // Whether a file of the path exists as this process sees it, or FileExistsInPath finds it (with
 // the file-system redirection off: the path itself, then its bare name in the search folders).
-bool FileFound(const CleanerState& state, const std::wstring& path);
+bool FileFound(CleanerState& state, const std::wstring& path);
 
 // Whether a path cut out of an icon reference or a command is a placeholder that the shell fills
 // in (%1, %L, %*, ...) rather than a file: there is nothing on disk to look for.

@@ -23,7 +23,7 @@ const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\Curre
 // in the search folders.
 bool CommandProgramFound(CleanerState& state, const std::wstring& command) {
     const std::wstring path = ExtractCommandFile(state.Env, command);
-    return FileExistsInEitherView(state.Env, path) || FileExistsInPath(state.Env, base::ExtractFileName(path));
+    return FileExistsInEitherView(state.Env, path, &state.Answers) || FileExistsInPath(state.Env, base::ExtractFileName(path), &state.Answers);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void ScanInstallerFolders(CleanerState& state) {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, InstallerFoldersKey, names);
     ForEachName(state, names, [&state](const std::wstring& name) {
-        if (DirectoryExistsInEitherView(state.Env, name)) return;
+        if (DirectoryExistsInEitherView(state.Env, name, &state.Answers)) return;
         ReportValue(state, state.InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
     });
 }

@@ -187,7 +187,10 @@ void TForm2a::Scan() {
     const std::wstring exclusions = State.DataDir + L"Exclusions.txt";
     if (FileExists(exclusions)) State.ExclusionList.LoadFromFile(exclusions);
     State.Busy = true;
-    RunPhases();
+    {
+        AnswersForScan answers(State.Answers);
+        RunPhases();
+    }
     EndScan();
 }
 

@@ -181,19 +181,89 @@ std::wstring DoubleBackslashes(const std::wstring& text) {
     return result;
 }
 
-bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName) {
+namespace {
+
+// FileExists in the view the caller has switched to, answered from the scan's answers when given.
+bool FileExistsInView(const std::wstring& path, bool unredirected, FileAnswers* answers) {
+    if (!answers) return FileExists(path);
+    return answers->Answer(FileAnswers::Test::File, unredirected, path, [&path] { return FileExists(path); });
+}
+
+bool IsAsciiUpperable(wchar_t c) { return c >= 0x20 && c < 0x7F; }
+
+}  // namespace
+
+bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName, FileAnswers* answers) {
     RedirectionOff off(env.IsWow64);
-    bool found = FileExists(fileName);
-    if (!found) {
-        std::wstring name = base::Contains(fileName, L"\\") ? base::ExtractFileName(fileName) : fileName;
-        for (const auto& folder : env.PathList) {
-            if (FileExists(folder + name)) {
-                found = true;
-                break;
-            }
-        }
+    const bool unredirected = off.Active();
+    if (FileExistsInView(fileName, unredirected, answers)) return true;
+    const std::wstring name = base::Contains(fileName, L"\\") ? base::ExtractFileName(fileName) : fileName;
+    const bool listed = answers && answers->Active() && IsPlainListedName(name);
+    for (const auto& folder : env.PathList) {
+        if (listed && answers->CertainlyAbsent(folder, unredirected, name)) continue;
+        if (FileExistsInView(folder + name, unredirected, answers)) return true;
     }
-    return found;
+    return false;
+}
+
+void FileAnswers::Start() {
+    Stop();
+    active_ = true;
+}
+
+void FileAnswers::Stop() {
+    active_ = false;
+    answers_.clear();
+    listings_.clear();
+}
+
+bool FileAnswers::CertainlyAbsent(const std::wstring& folder, bool unredirected, const std::wstring& name) {
+    // Only a folder named plainly is listed: wildcard characters would change what the listing
+    // asks for.
+    if (!active_ || folder.empty() || folder.back() != L'\\' || folder.find_first_of(L"*?<>\"") != std::wstring::npos ||
+        !IsPlainListedName(name))
+        return false;
+    const Listing& listing = ListingOf(folder, unredirected);
+    return listing.Complete && listing.Names.count(UpperAscii(name)) == 0;
+}
+
+const FileAnswers::Listing& FileAnswers::ListingOf(const std::wstring& folder, bool unredirected) {
+    const std::wstring key = (unredirected ? L"u" : L"r") + folder;
+    auto found = listings_.find(key);
+    if (found != listings_.end()) return found->second;
+    Listing& listing = listings_[key];
+    WIN32_FIND_DATAW data;
+    base::UniqueFind find(::FindFirstFileExW((folder + L"*").c_str(), FindExInfoStandard, &data, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) return listing;
+    bool ascii = true;
+    do {
+        for (const wchar_t* entry : {data.cFileName, data.cAlternateFileName}) {
+            const std::wstring entryName = base::FromBuffer(entry, entry == data.cFileName ? MAX_PATH : 14);
+            if (entryName.empty()) continue;
+            for (wchar_t c : entryName) ascii = ascii && IsAsciiUpperable(c);
+            listing.Names.insert(UpperAscii(entryName));
+        }
+    } while (ascii && ::FindNextFileW(find.Get(), &data));
+    // A listing cut short by an error, or holding a name whose letter case only the file system's
+    // own table can fold, cannot prove an absence.
+    listing.Complete = ascii && ::GetLastError() == ERROR_NO_MORE_FILES;
+    if (!listing.Complete) listing.Names.clear();
+    return listing;
+}
+
+bool IsPlainListedName(const std::wstring& name) {
+    if (name.empty() || name.size() > MAX_PATH || name == L"." || name == L"..") return false;
+    for (wchar_t c : name)
+        if (!IsAsciiUpperable(c) || std::wstring(L"\\/:*?\"<>|~").find(c) != std::wstring::npos) return false;
+    if (name.front() == L' ' || name.back() == L' ' || name.back() == L'.') return false;
+    // A device name opens the device, with any extension and in any folder.
+    std::wstring stem = UpperAscii(name.substr(0, name.find(L'.')));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+        if (stem == device) return false;
+    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0);
+    return !(numbered && stem[3] >= L'0' && stem[3] <= L'9');
 }
 
 RedirectionOff::RedirectionOff(bool isWow64) {
@@ -221,12 +291,24 @@ bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstrin
     return DirectoryExists(path);
 }
 
-bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path) {
-    return FileExists(path) || (env.IsWow64 && FileExistsUnredirected(env, path));
+bool FileExists(const std::wstring& path, FileAnswers* answers) { return FileExistsInView(path, false, answers); }
+
+bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers) {
+    if (FileExistsInView(path, false, answers)) return true;
+    if (!env.IsWow64) return false;
+    RedirectionOff off(true);
+    return off.Active() && FileExistsInView(path, true, answers);
 }
 
-bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path) {
-    return DirectoryExists(path) || (env.IsWow64 && DirectoryExistsUnredirected(env, path));
+bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers) {
+    auto folderTest = [&path, answers](bool unredirected) {
+        if (!answers) return DirectoryExists(path);
+        return answers->Answer(FileAnswers::Test::Folder, unredirected, path, [&path] { return DirectoryExists(path); });
+    };
+    if (folderTest(false)) return true;
+    if (!env.IsWow64) return false;
+    RedirectionOff off(true);
+    return off.Active() && folderTest(true);
 }
 
 bool Is64BitSystem(const SearchEnvironment& env) { return env.IsWow64 || sizeof(void*) == 8; }

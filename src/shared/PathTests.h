@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/StringList.h"
 
@@ -21,6 +23,58 @@ struct SearchEnvironment {
 
 // A folder the shell names by its CSIDL, with a trailing backslash; "" when the shell names none.
 std::wstring ShellFolder(int csidl);
+
+// The file system's answers within one registry scan, so that no test is made twice: each file or
+// folder test of a path in each view, and the listing of each search folder, read once. A name
+// that is certainly absent from a folder's complete listing is absent from the folder; any other
+// name there is still asked of the disk. Off until Start: routines called outside a scan ask the
+// disk every time.
+class FileAnswers {
+public:
+    // Forgets everything and remembers from now on.
+    void Start();
+    // Forgets everything and asks the disk from now on.
+    void Stop();
+    bool Active() const { return active_; }
+
+    enum class Test : wchar_t { File = L'f', Folder = L'd' };
+    // The answer of the test for the path, in the view the caller has switched to (unredirected:
+    // the redirection is off); ask gives the disk's answer the first time.
+    template <class Ask>
+    bool Answer(Test test, bool unredirected, const std::wstring& path, Ask ask);
+
+    // Whether the search folder's listing (read with the redirection as unredirected says) shows
+    // that it holds no file or folder of the name. False whenever that is not certain.
+    bool CertainlyAbsent(const std::wstring& folder, bool unredirected, const std::wstring& name);
+
+private:
+    struct Listing {
+        bool Complete = false;                     // every name was read, and every one is ASCII
+        std::unordered_set<std::wstring> Names;    // long and short names, upper-cased
+    };
+    const Listing& ListingOf(const std::wstring& folder, bool unredirected);
+
+    bool active_ = false;
+    std::unordered_map<std::wstring, bool> answers_;
+    std::unordered_map<std::wstring, Listing> listings_;
+};
+
+// Remembers the answers for the length of a scope (a whole scan), and forgets them when it ends.
+class AnswersForScan {
+public:
+    explicit AnswersForScan(FileAnswers& answers) : answers_(answers) { answers_.Start(); }
+    ~AnswersForScan() { answers_.Stop(); }
+    AnswersForScan(const AnswersForScan&) = delete;
+    AnswersForScan& operator=(const AnswersForScan&) = delete;
+
+private:
+    FileAnswers& answers_;
+};
+
+// Whether a bare file name means exactly the entry of that name in a folder's listing: printable
+// ASCII without path or wildcard characters, "~" (a short name may stand for another entry), a
+// trailing dot or blank (the system drops them), or a device name (CON, NUL, COM1, ...).
+bool IsPlainListedName(const std::wstring& name);
 
 // Fills every member of env.
 void GetSearchPaths(SearchEnvironment& env);
@@ -42,8 +96,8 @@ std::wstring ExtractCommandFile(const SearchEnvironment& env, const std::wstring
 // Every "\" doubled.
 std::wstring DoubleBackslashes(const std::wstring& text);
 // Whether the file exists at the path passed or, by its bare name, in a search folder; the
-// redirection is off during the test.
-bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName);
+// redirection is off during the test. With answers, the answers of the running scan are used.
+bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName, FileAnswers* answers = nullptr);
 
 // Switches the file-system redirection of a 32-bit process on 64-bit Windows off for one scope
 // and puts back what it was; does nothing when isWow64 is false or the system has no switch.
@@ -70,8 +124,11 @@ bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstrin
 // redirection unchanged, so a 32-bit program's own System32 is its SysWOW64), then, for a 32-bit
 // process on 64-bit Windows, with the redirection off. A path that either kind of program can
 // open counts.
-bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path);
-bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path);
+bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers = nullptr);
+bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path,
+                                 FileAnswers* answers = nullptr);
+// FileExists as this process sees it, answered by the running scan's answers when given.
+bool FileExists(const std::wstring& path, FileAnswers* answers);
 
 // Whether the system is 64-bit Windows, where HKEY_CLASSES_ROOT keeps the registrations of 32-bit
 // programs under WOW6432Node: a 64-bit process, or a 32-bit one under WoW64.
@@ -81,5 +138,20 @@ bool Is64BitSystem(const SearchEnvironment& env);
 bool FileExists(const std::wstring& path);
 // An existing folder; links followed.
 bool DirectoryExists(const std::wstring& path);
+
+template <class Ask>
+bool FileAnswers::Answer(Test test, bool unredirected, const std::wstring& path, Ask ask) {
+    if (!active_) return ask();
+    std::wstring key;
+    key.reserve(path.size() + 2);
+    key += static_cast<wchar_t>(test);
+    key += unredirected ? L'u' : L'r';
+    key += path;
+    auto found = answers_.find(key);
+    if (found != answers_.end()) return found->second;
+    const bool answer = ask();
+    answers_.emplace(std::move(key), answer);
+    return answer;
+}
 
 }  // namespace Unit2a

@@ -331,6 +331,30 @@ TEST_F(CleanerWindow, EachRowShowsItsCountAsItsPhaseEnds) {
     EXPECT_EQ(W().InfoLabel->Caption(), L"That to fix these items please click \"Fix\" button.");
 }
 
+// A scan asks the disk once per path: a file that appears while it runs is not seen before the
+// next scan, which forgets the last one's answers. A routine run alone asks the disk every time.
+TEST_F(CleanerWindow, EachScanAsksTheDiskOncePerPathAndTheNextScanAfresh) {
+    const std::wstring u = UniqueName(L"ztwin");
+    const std::wstring dll = dir_.Path() + u + L".dll";
+    scantest::Planted planted;
+    // Row 1 tests the path for the program path entry, row 2 again for the library count.
+    planted.String(HKEY_LOCAL_MACHINE, NoLeadingBackslash(AppPathsKey) + L"\\" + u + L".exe", L"", dll);
+    planted.Dword(HKEY_LOCAL_MACHINE, NoLeadingBackslash(SharedDllsKey), dll, 1);
+    const std::wstring programPath = KeyItem(HKEY_LOCAL_MACHINE, std::wstring(AppPathsKey) + L"\\" + u + L".exe");
+
+    W().Show();
+    WhileBusy([&] {
+        if (!Unit2a::FileExists(dll) && Form2a->State.FoundList.IndexOf(programPath) >= 0) dir_.MakeFile(u + L".dll");
+    });
+    ClickOn(*W().Button1.A);
+    ASSERT_TRUE(Unit2a::FileExists(dll)) << "made during the scan";
+    EXPECT_EQ(scantest::FindingsWith(Form2a->State, u).size(), 2u) << "the path was asked of the disk once";
+    EXPECT_FALSE(Form2a->State.Answers.Active());
+
+    ClickOn(*W().Button1.A);
+    EXPECT_EQ(scantest::FindingsWith(Form2a->State, u).size(), 0u);
+}
+
 TEST_F(CleanerWindow, StopConfirmedInRow3LeavesTheEarlierResultsAndAWholeScript) {
     const std::wstring u = UniqueName(L"ztwin");
     scantest::Planted planted;

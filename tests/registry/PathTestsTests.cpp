@@ -173,3 +173,50 @@ TEST(PathTests, FileAndDirectoryExist) {
     EXPECT_TRUE(DirectoryExists(dir.Path()));
     EXPECT_FALSE(DirectoryExists(file));
 }
+
+TEST(FileAnswers, OnlyPlainNamesAreJudgedByAListing) {
+    for (const wchar_t* name : {L"notepad.exe", L"a b.dll", L"x", L"lpt.exe", L"COM10.txt", L"console.exe", L"a..b"})
+        EXPECT_TRUE(IsPlainListedName(name)) << name;
+    for (const wchar_t* name : {L"", L".", L"..", L"PROGRA~1.EXE", L"name.", L"name ", L" name", L"a*.exe", L"a?.exe",
+                                L"C:a.exe", L"a\\b.exe", L"a/b.exe", L"a\"b", L"a<b", L"a|b", L"nul", L"NUL.txt",
+                                L"con .txt", L"Com1.log", L"lpt9", L"conin$", L"caf\u00e9.exe", L"a\tb"})
+        EXPECT_FALSE(IsPlainListedName(name)) << name;
+}
+
+// Within a scan, each path gets one answer and each search folder is listed once: a file that
+// appears later is not seen until the answers are forgotten, except where the listing cannot
+// prove an absence (a name it may not show as such, a listing with names outside ASCII).
+TEST(FileAnswers, AScanAsksEachPathOnceAndListsEachSearchFolderOnce) {
+    testsupport::ScratchDir dir;
+    const std::wstring plain = dir.MakeDir(L"plain");
+    const std::wstring wide = dir.MakeDir(L"wide");
+    dir.MakeFile(L"wide\\\u00e9t\u00e9.txt");
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    env.PathList.Clear();
+    env.PathList.Add(plain);
+    env.PathList.Add(wide);
+    const std::wstring full = dir.Path() + L"later.dll";
+
+    FileAnswers answers;
+    {
+        AnswersForScan scan(answers);
+        // Both folders are listed at the first bare name looked for.
+        EXPECT_FALSE(FileExistsInPath(env, L"first.exe", &answers));
+        EXPECT_FALSE(FileExists(full, &answers));
+        dir.MakeFile(L"plain\\late.exe");
+        dir.MakeFile(L"plain\\LATE~1.EXE");
+        dir.MakeFile(L"wide\\late2.exe");
+        dir.MakeFile(L"later.dll");
+        EXPECT_FALSE(FileExistsInPath(env, L"late.exe", &answers)) << "the listing of the folder was read once";
+        EXPECT_FALSE(FileExists(full, &answers)) << "the path was asked once";
+        EXPECT_TRUE(FileExistsInPath(env, L"C:\\Old\\LATE~1.EXE", &answers)) << "a short name is asked of the disk";
+        EXPECT_TRUE(FileExistsInPath(env, L"late2.exe", &answers)) << "a listing beyond ASCII proves nothing";
+    }
+    EXPECT_FALSE(answers.Active());
+    EXPECT_TRUE(FileExistsInPath(env, L"late.exe", &answers)) << "outside a scan the disk is asked";
+    EXPECT_TRUE(FileExists(full, &answers));
+    answers.Start();
+    EXPECT_TRUE(FileExistsInPath(env, L"late.exe", &answers)) << "a new scan forgets the last one's answers";
+    answers.Stop();
+}
