@@ -64,10 +64,6 @@ std::wstring UndoFileName(const SYSTEMTIME& time) {
            IntToStr(time.wHour) + L"_" + IntToStr(time.wMinute) + L"_" + IntToStr(time.wSecond) + L".reg";
 }
 
-std::wstring TempExportName(const SYSTEMTIME& time) {
-    return base::IntToStr(time.wMinute) + base::IntToStr(time.wSecond) + base::IntToStr(time.wMilliseconds);
-}
-
 void MakeSureOfDataDir(CleanerState& state) {
     if (DirectoryExists(state.DataDir)) return;
     std::wstring folder = state.DataDir;
@@ -142,7 +138,8 @@ std::wstring FixFailureText(const FixStatus& status) {
         case FixFault::None: return std::wstring();
         case FixFault::Stopped: return FixCancelledText;
         case FixFault::EditorNotStarted: return L"Fix failed: " + EditorStartFailure(status.Error) + L".";
-        case FixFault::KeyNotExported: return L"Fix failed: a found key could not be backed up.";
+        case FixFault::KeyNotRead: return L"Fix failed: a found key could not be read" + code + L".";
+        case FixFault::NameNotWritable: return L"Fix failed: a name in a found key cannot be backed up.";
         case FixFault::UndoFileNotSaved: return L"Fix failed: the undo file could not be saved" + code + L".";
         case FixFault::FixFileNotSaved: return L"Fix failed: the fix file could not be saved" + code + L".";
     }
@@ -156,46 +153,99 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked) {
     return text;
 }
 
-void BackupValue(CleanerState& state, const std::wstring& root, const std::wstring& key, const std::wstring& name) {
+void BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+                 const std::wstring& name) {
+    const HKEY rootKey = RootKeyFromName(root);
     std::wstring path = key;
     if (path.size() > 1 && path.back() == L'\\') path.pop_back();
-    base::UniqueKey h(RegUnit::OpenKeyReadOnly(RootKeyFromName(root), path));
+    path = spelling.KeyPath(rootKey, path);
+    base::UniqueKey h(RegUnit::OpenKeyReadOnly(rootKey, path));
     if (!h) return;
     state.UndoList.Add(KeyLine(root, path));
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
     if (RegUnit::QueryValue(h.Get(), name, type, data))
-        for (const std::wstring& line : ScriptValueLines(name, type, data)) state.UndoList.Add(line);
+        for (const std::wstring& line : ScriptValueLines(spelling.ValueName(rootKey, path, h.Get(), name), type, data))
+            state.UndoList.Add(line);
     state.UndoList.Add(L"");
 }
 
-FixStatus BackupKey(CleanerState& state, const std::wstring& root, const std::wstring& key) {
-    if (key.empty()) return {};
-    const std::wstring path = key.front() == L'\\' ? key : L"\\" + key;
-    const std::wstring exportFile = state.DataDir + TempExportName(LocalNow());
-    // A file left over under the same name must not pass for this key's export.
-    ::DeleteFileW(exportFile.c_str());
-    const EditorRun run = RunRegedit(state, L"/s /e " + QuoteArgument(exportFile) + L" " + QuoteArgument(root + path));
-    bool appended = false;
-    if (FileExists(exportFile)) {
-        base::StringList exported;
-        exported.LoadFromFile(exportFile);
-        // An export cut short by the wait would restore only part of the key.
-        if (run.Finished && exported.Count() > 2) {
-            for (int i = 2; i < exported.Count(); ++i) state.UndoList.Add(exported[i]);
-            appended = true;
-        }
-        ::DeleteFileW(exportFile.c_str());
+namespace {
+
+// What the walk of a found key needs of each key: its values and the names of its subkeys.
+constexpr REGSAM BackupAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY;
+
+// Whether the registry editor reads the name back from a script line as it is.
+bool FitsScriptLine(const std::wstring& name) {
+    return name.find_first_of(std::wstring(L"\r\n\0", 3)) == std::wstring::npos;
+}
+
+// One key of a walk: the key held open, its path, and its subkeys still to walk.
+struct WalkedKey {
+    base::UniqueKey Key;
+    std::wstring Path;
+    std::vector<std::wstring> SubKeys;
+    size_t Next = 0;
+};
+
+// Appends the block of an open key (its key line, its values, an empty line) and reads the names
+// of its subkeys.
+FixStatus BackupOneKey(CleanerState& state, const std::wstring& root, WalkedKey& walked) {
+    std::vector<RegUnit::ValueEntry> values;
+    LONG rc = RegUnit::ReadAllValues(walked.Key.Get(), values);
+    if (rc == ERROR_SUCCESS) rc = RegUnit::ReadSubKeyNames(walked.Key.Get(), walked.SubKeys);
+    if (rc != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(rc)};
+    for (const auto& name : walked.SubKeys)
+        if (!FitsScriptLine(name)) return {FixFault::NameNotWritable, 0};
+    state.UndoList.Add(KeyLine(root, walked.Path));
+    for (const auto& value : values) {
+        if (!FitsScriptLine(value.Name)) return {FixFault::NameNotWritable, 0};
+        for (const std::wstring& line : ScriptValueLines(value.Name, value.Type, value.Data)) state.UndoList.Add(line);
     }
-    if (appended || !RegUnit::RegKeyExists(RootKeyFromName(root), path)) return {};
-    if (!run.Started) return {FixFault::EditorNotStarted, run.StartError};
-    return {FixFault::KeyNotExported, 0};
+    state.UndoList.Add(L"");
+    return {};
+}
+
+}  // namespace
+
+FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key) {
+    const std::wstring relative = RegUnit::NormalizeKeyPath(key);
+    if (relative.empty()) return {};
+    const HKEY rootKey = RootKeyFromName(root);
+    WalkedKey top;
+    top.Path = spelling.KeyPath(rootKey, L"\\" + relative);
+    const LONG rc = ::RegOpenKeyExW(rootKey, top.Path.substr(1).c_str(), 0, BackupAccess, top.Key.Receive());
+    // A key that is gone needs no backup: the fix cannot remove it.
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return {};
+    if (rc != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(rc)};
+
+    // Depth first, each key before its subkeys, as the registry editor writes a key; the keys on
+    // the way down are held open, so a deep tree costs no deep recursion.
+    std::vector<WalkedKey> walk;
+    walk.push_back(std::move(top));
+    FixStatus status = BackupOneKey(state, root, walk.back());
+    while (status.Fault == FixFault::None && !walk.empty()) {
+        WalkedKey& parent = walk.back();
+        if (parent.Next == parent.SubKeys.size()) {
+            walk.pop_back();
+            continue;
+        }
+        const std::wstring& name = parent.SubKeys[parent.Next++];
+        WalkedKey child;
+        child.Path = parent.Path + L"\\" + name;
+        const LONG opened = ::RegOpenKeyExW(parent.Key.Get(), name.c_str(), 0, BackupAccess, child.Key.Receive());
+        if (opened != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(opened)};
+        walk.push_back(std::move(child));
+        status = BackupOneKey(state, root, walk.back());
+    }
+    return status;
 }
 
 FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile) {
     undoFile.clear();
     MakeSureOfDataDir(state);
     StartScript(state.UndoList);
+    NameSpelling spelling;
     FixStatus status;
     for (int i = 0; i < state.FoundList.Count() && status.Fault == FixFault::None; ++i) {
         MessageLoopStep();
@@ -203,9 +253,9 @@ FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile) {
         const ParsedItem item = ParseFoundItem(state.FoundList[i]);
         if (!item.Valid) continue;
         if (item.IsValue)
-            BackupValue(state, item.RootName, item.KeyPath, item.ValueName);
+            BackupValue(state, spelling, item.RootName, item.KeyPath, item.ValueName);
         else
-            status = BackupKey(state, item.RootName, item.KeyPath);
+            status = BackupKey(state, spelling, item.RootName, item.KeyPath);
     }
     if (status.Fault == FixFault::None && !state.Busy) status.Fault = FixFault::Stopped;
     if (status.Fault == FixFault::None && state.UndoList.Count() > 2) {

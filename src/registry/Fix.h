@@ -1,5 +1,5 @@
-// The registry cleaner's fix: the undo file written before anything is removed (values read
-// directly, keys exported by the system registry editor), the import of the fix script, the
+// The registry cleaner's fix: the undo file written before anything is removed (every found value,
+// and every found key walked with its subtree, read as stored), the import of the fix script, the
 // exclusions rebuilt from the entries that survived, and the registry editor started hidden.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/StringList.h"
+#include "registry/NameSpelling.h"
 
 namespace Unit2a {
 
@@ -23,8 +24,6 @@ inline const wchar_t* const FixCancelledText = L"Fix cancelled: nothing was remo
 
 // "Zentrova_Undo_" day_month_year_hour_minute_second ".reg", every number without leading zeros.
 std::wstring UndoFileName(const SYSTEMTIME& time);
-// Minute, second and millisecond run together: the name of a key's temporary export.
-std::wstring TempExportName(const SYSTEMTIME& time);
 
 // Creates the cleaner's data folder (state.DataDir) with every missing parent; when that fails the
 // cleaner's files go into the program folder from then on (state.DataDir becomes ProgramDir + "\").
@@ -63,7 +62,8 @@ enum class FixFault {
     None,
     Stopped,           // the user confirmed Stop during the backup
     EditorNotStarted,  // the registry editor could not be started
-    KeyNotExported,    // a found key still exists and no complete export of it came back
+    KeyNotRead,        // a found key, or a key or value below it, could not be read
+    NameNotWritable,   // a found key holds a name no script line can hold (a line break, a NUL)
     UndoFileNotSaved,
     FixFileNotSaved,
 };
@@ -77,16 +77,22 @@ std::wstring FixFailureText(const FixStatus& status);
 // went; items whose check a Stop passed over are named and never counted as fixed.
 std::wstring FixResultText(int totalCount, int survivors, int unchecked);
 
+// The backup names keys and values as the registry spells them (spelling reads each key's names
+// once for the whole backup). root is a root name ("HKEY_CURRENT_USER" ...).
 // Appends the key line, the value's lines and an empty line to state.UndoList; nothing when the key
-// does not open. root is a root name ("HKEY_CURRENT_USER" ...).
-void BackupValue(CleanerState& state, const std::wstring& root, const std::wstring& key, const std::wstring& name);
-// Appends the registry editor's export of the key with its subtree to state.UndoList. A fault when the
-// key exists and no complete export of it came back: the key cannot be removed safely.
-FixStatus BackupKey(CleanerState& state, const std::wstring& root, const std::wstring& key);
+// does not open.
+void BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+                 const std::wstring& name);
+// Appends the key with its whole subtree to state.UndoList: for the key and each key below it, in
+// the order the registry lists them, its key line, a value line (or lines) for every value with
+// its type and bytes as stored, and an empty line. Nothing when the key does not exist. A fault
+// when any key or value of the subtree cannot be read, or a name cannot be written into the
+// script: the key cannot be removed safely.
+FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key);
 // Backs up every found item into UndoList and saves it as the undo file, whose path goes to
-// undoFile ("" when none was saved). A fault when the backup is incomplete (stopped, a key's
-// export failed, or the file could not be saved): then nothing may be removed, and no undo file
-// is left behind.
+// undoFile ("" when none was saved). A fault when the backup is incomplete (stopped, a key could
+// not be backed up whole, or the file could not be saved): then nothing may be removed, and no
+// undo file is left behind.
 FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile);
 
 // Rebuilds ExclusionList from the found items still present and saves it as "Exclusions.txt"

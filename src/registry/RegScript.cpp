@@ -98,7 +98,7 @@ std::vector<std::wstring> HexLines(const std::wstring& head, const std::vector<B
 }  // namespace
 
 std::vector<std::wstring> ScriptValueLines(const std::wstring& name, DWORD type, const std::vector<BYTE>& data) {
-    const std::wstring head = L"\"" + EscapeScriptText(name) + L"\"=";
+    const std::wstring head = (name.empty() ? L"@" : L"\"" + EscapeScriptText(name) + L"\"") + L"=";
     if (type == REG_SZ && IsPlainStringData(data)) {
         const std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t) - 1);
         return {head + L"\"" + EscapeScriptText(text) + L"\""};

@@ -40,7 +40,8 @@ std::vector<std::wstring> ValueDeletionBlock(HKEY root, const std::wstring& keyP
 std::vector<std::wstring> DefaultValueDeletionBlock(HKEY root, const std::wstring& keyPath);
 
 // ---- Value lines: one value as the registry editor reads it back with its type and bytes
-// unchanged (the undo file writes them).
+// unchanged (the undo file writes them). The name is quoted and escaped; the key's default value
+// (the empty name) is "@".
 // - REG_SZ: "name"="text", escaped, when its bytes are exactly a text without line breaks or NULs
 //   and one terminating NUL; otherwise hex(1): with the bytes as stored.
 // - REG_DWORD of four bytes: "name"=dword: and eight upper-case hexadecimal digits.

@@ -50,7 +50,8 @@ bool UndoFolderHasEntries();
 // Whether DataDir has fallen back to the program folder.
 bool DataDirIsProgramDir();
 // The files the program itself writes into its data folder: undo files, the fix file, the
-// exclusions, the details list and the temporary key exports (named by digits only).
+// exclusions, the details list, and the temporary key exports of earlier versions of the fix (named
+// by digits only).
 bool IsProgramDataFile(const std::wstring& name);
 // Deletes every file of DataDir, one message-loop step per entry (state.UndoBusy set meanwhile);
 // folders stay. In the program folder only the program's own data files go.

@@ -1,5 +1,6 @@
 #include "shared/RegUnit.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/Handle.h"
@@ -112,6 +113,67 @@ bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYT
         size = got;
     }
     return false;
+}
+
+namespace {
+
+// Reads an entry again after ERROR_MORE_DATA with larger buffers at most this often: it grew
+// since the sizes were asked for.
+constexpr int GrowAttempts = 8;
+// The longest name the registry gives a value, in characters, with room for the NUL.
+constexpr size_t LongestValueName = 16384;
+
+}  // namespace
+
+LONG ReadAllValues(HKEY key, std::vector<ValueEntry>& values) {
+    values.clear();
+    DWORD longestName = 0, largestData = 0;
+    LONG rc = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                                 &largestData, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::vector<wchar_t> name(longestName + 1);
+    // Never an empty buffer: given no buffer, the call reports only the size and succeeds.
+    std::vector<BYTE> data(std::max<DWORD>(largestData, 1));
+    for (DWORD index = 0;; ++index) {
+        for (int attempt = 0;; ++attempt) {
+            DWORD nameLength = static_cast<DWORD>(name.size());
+            DWORD size = static_cast<DWORD>(data.size());
+            DWORD type = REG_NONE;
+            rc = ::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+            if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+            if (rc == ERROR_SUCCESS && size <= data.size()) {
+                values.push_back({std::wstring(name.data(), nameLength), type,
+                                  std::vector<BYTE>(data.begin(), data.begin() + size)});
+                break;
+            }
+            if ((rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) || attempt == GrowAttempts)
+                return rc == ERROR_SUCCESS ? ERROR_MORE_DATA : rc;
+            name.resize(std::max(name.size() * 2, LongestValueName));
+            data.resize(std::max<size_t>(data.size() * 2, size));
+        }
+    }
+}
+
+LONG ReadSubKeyNames(HKEY key, std::vector<std::wstring>& names) {
+    names.clear();
+    DWORD longestName = 0;
+    LONG rc = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longestName, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::vector<wchar_t> name(longestName + 1);
+    for (DWORD index = 0;; ++index) {
+        for (int attempt = 0;; ++attempt) {
+            DWORD nameLength = static_cast<DWORD>(name.size());
+            rc = ::RegEnumKeyExW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+            if (rc == ERROR_SUCCESS) {
+                names.emplace_back(name.data(), nameLength);
+                break;
+            }
+            if (rc != ERROR_MORE_DATA || attempt == GrowAttempts) return rc;
+            name.resize(name.size() * 2 + 256);
+        }
+    }
 }
 
 HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key) { return OpenFull(root, key); }

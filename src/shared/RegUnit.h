@@ -67,6 +67,20 @@ std::wstring NormalizeKeyPath(const std::wstring& key);
 // Reads the type and the raw bytes of a value of an open key; false when it cannot be read.
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
 
+// One value of a key as stored: its name, type and bytes.
+struct ValueEntry {
+    std::wstring Name;
+    DWORD Type = REG_NONE;
+    std::vector<BYTE> Data;
+};
+// Every value of an open key (query rights), in the order the system enumerates them, each whole
+// whatever its size. ERROR_SUCCESS when every value was read; otherwise the status of the read
+// that failed, and the list holds the values read before it.
+LONG ReadAllValues(HKEY key, std::vector<ValueEntry>& values);
+// The names of an open key's subkeys (enumerate rights) in the order the system enumerates them;
+// the status as for ReadAllValues.
+LONG ReadSubKeyNames(HKEY key, std::vector<std::wstring>& names);
+
 // Opens a key with RegAccessMask (full access, 64-bit view); null when it cannot be opened so.
 HKEY OpenKeyFullAccess(HKEY root, const std::wstring& key);
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -36,24 +37,33 @@ inline void PrintTo(const Entry& entry, std::ostream* out) {
     for (BYTE b : entry.Data) *out << ' ' << digits[b >> 4] << digits[b & 15];
 }
 
+// Reads every value whatever its size; a key that cannot be read shows as an empty key.
 inline void ReadTree(HKEY key, const std::wstring& prefix, Snapshot& out) {
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD nameLength = 16384;
+    std::vector<wchar_t> name(32768);  // more than the longest name of a key or a value
+    std::vector<BYTE> data(256);
+    for (DWORD i = 0;;) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD type = 0;
-        BYTE data[4096];
-        DWORD size = sizeof data;
-        if (::RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        out[prefix + L"=" + std::wstring(name, nameLength)] = Entry{type, std::vector<BYTE>(data, data + size)};
+        DWORD size = static_cast<DWORD>(data.size());
+        const LONG rc = ::RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+        if (rc == ERROR_MORE_DATA) {
+            // Read the same value again with room for all of its data.
+            data.resize(std::max<size_t>(data.size() * 2, size));
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        out[prefix + L"=" + std::wstring(name.data(), nameLength)] =
+            Entry{type, std::vector<BYTE>(data.begin(), data.begin() + size)};
+        ++i;
     }
     for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        if (::RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        const std::wstring sub = prefix + std::wstring(name, nameLength) + L"\\";
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        if (::RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        const std::wstring sub = prefix + std::wstring(name.data(), nameLength) + L"\\";
         out[sub] = Entry{REG_NONE, {}};
         HKEY child = nullptr;
-        if (::RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+        if (::RegOpenKeyExW(key, name.data(), 0, KEY_READ, &child) == ERROR_SUCCESS) {
             ReadTree(child, sub, out);
             ::RegCloseKey(child);
         }

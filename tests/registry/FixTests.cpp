@@ -10,6 +10,7 @@
 #include "registry/Fix.h"
 #include "registry/FoundItems.h"
 #include "registry/StartupScans.h"
+#include "registry/UndoFiles.h"
 #include "shared/PathTests.h"
 #include "FixTestSupport.h"
 
@@ -30,23 +31,36 @@ std::vector<std::wstring> UndoFiles(const std::wstring& dataDir) {
     return fixtest::FilesIn(dataDir, std::wstring(UndoFilePrefix) + L"*.reg");
 }
 
+// A folder under every name the undo file can take in the next two minutes, from the local time.
+void OccupyUndoFileNames(const std::wstring& folder) {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    FILETIME start{};
+    ASSERT_TRUE(::SystemTimeToFileTime(&now, &start));
+    for (ULONGLONG second = 0; second <= 120; ++second) {
+        ULARGE_INTEGER at{};
+        at.LowPart = start.dwLowDateTime;
+        at.HighPart = start.dwHighDateTime;
+        at.QuadPart += second * 10000000;  // in units of 100 ns
+        const FILETIME time{at.LowPart, at.HighPart};
+        SYSTEMTIME local{};
+        ASSERT_TRUE(::FileTimeToSystemTime(&time, &local));
+        ASSERT_TRUE(::CreateDirectoryW((folder + UndoFileName(local)).c_str(), nullptr));
+    }
+}
+
 }  // namespace
 
-TEST(FixNames, UndoFileAndTemporaryExportNamesHaveNoLeadingZeros) {
+TEST(FixNames, UndoFileNamesHaveNoLeadingZeros) {
     // year, month, day of week, day, hour, minute, second, millisecond
     const struct {
         SYSTEMTIME time;
         const wchar_t* undoFile;
-        const wchar_t* tempExport;
     } cases[] = {
-        {{2019, 3, 2, 5, 14, 7, 9, 30}, L"Zentrova_Undo_5_3_2019_14_7_9.reg", L"7930"},
-        {{2019, 3, 2, 5, 14, 7, 5, 30}, L"Zentrova_Undo_5_3_2019_14_7_5.reg", L"7530"},
-        {{2020, 12, 4, 31, 0, 59, 0, 0}, L"Zentrova_Undo_31_12_2020_0_59_0.reg", L"5900"},
+        {{2019, 3, 2, 5, 14, 7, 9, 30}, L"Zentrova_Undo_5_3_2019_14_7_9.reg"},
+        {{2020, 12, 4, 31, 0, 59, 0, 0}, L"Zentrova_Undo_31_12_2020_0_59_0.reg"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(UndoFileName(c.time), c.undoFile);
-        EXPECT_EQ(TempExportName(c.time), c.tempExport);
-    }
+    for (const auto& c : cases) EXPECT_EQ(UndoFileName(c.time), c.undoFile);
 }
 
 TEST(FixNames, ArgumentsAreQuotedSoTheyReadBackWhole) {
@@ -80,26 +94,54 @@ TEST_F(BackupTest, ValueBlocksHoldTheKeyLineAndTheValueAsStored) {
         {L"Padded", {keyLine, L"\"Padded\"=\"  kept as stored  \"", L""}},
         {L"Missing", {keyLine, L""}},
     };
+    NameSpelling spelling;
     for (const auto& c : cases) {
         state.UndoList.Clear();
-        BackupValue(state, L"HKEY_CURRENT_USER", path, c.name);
+        BackupValue(state, spelling, L"HKEY_CURRENT_USER", path, c.name);
         EXPECT_EQ(state.UndoList.Lines(), c.lines) << c.name;
     }
     state.UndoList.Clear();
-    BackupValue(state, L"HKEY_CURRENT_USER", path + L"\\", L"Number");
+    BackupValue(state, spelling, L"HKEY_CURRENT_USER", path + L"\\", L"Number");
     EXPECT_EQ(state.UndoList[0], keyLine) << "one trailing backslash is dropped";
     state.UndoList.Clear();
-    BackupValue(state, L"HKEY_CURRENT_USER", path + L"\\Gone", L"Number");
+    BackupValue(state, spelling, L"HKEY_CURRENT_USER", path + L"\\Gone", L"Number");
     EXPECT_TRUE(state.UndoList.Empty()) << "a key that does not open gives nothing";
     state.UndoList.Clear();
 }
 
-TEST_F(BackupTest, AKeyThatVanishedHasNoExportAndDoesNotStopTheFix) {
-    testsupport::ScratchKey key;
+// Under every root, in the registry view the scans read, the key line and the value name are
+// spelled as the registry spells them, whatever the letter case of the item.
+TEST_F(BackupTest, NamesAreSpelledAsTheRegistrySpellsThemUnderEveryRoot) {
+    const std::wstring name = testsupport::UniqueName(L"ZentrovaSpelling");
+    const struct {
+        HKEY root;
+        const wchar_t* rootName;
+        std::wstring path;
+    } cases[] = {
+        {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", L"Software\\ZentrovaTests\\" + name + L"\\InProcServer32"},
+        {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"Software\\" + name + L"\\InProcServer32"},
+        {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", name + L"\\InProcServer32"},
+    };
+    scantest::Planted planted;
+    NameSpelling spelling;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rootName);
+        planted.String(c.root, c.path, L"ThreadingModel", L"Both");
+        state.UndoList.Clear();
+        BackupValue(state, spelling, c.rootName, L"\\" + base::UpperAscii(c.path), L"threadingmodel");
+        EXPECT_EQ(state.UndoList.Lines(), (std::vector<std::wstring>{L"[" + std::wstring(c.rootName) + L"\\" + c.path +
+                                                                          L"]",
+                                                                      L"\"ThreadingModel\"=\"Both\"", L""}));
+    }
     state.UndoList.Clear();
-    EXPECT_EQ(BackupKey(state, L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone").Fault, FixFault::None);
+}
+
+TEST_F(BackupTest, AKeyThatVanishedHasNoBlockAndDoesNotStopTheFix) {
+    testsupport::ScratchKey key;
+    NameSpelling spelling;
+    state.UndoList.Clear();
+    EXPECT_EQ(BackupKey(state, spelling, L"HKEY_CURRENT_USER", L"\\" + key.Path() + L"\\Gone").Fault, FixFault::None);
     EXPECT_TRUE(state.UndoList.Empty());
-    EXPECT_TRUE(fixtest::FilesIn(state.DataDir).empty()) << "no temporary export is left";
 }
 
 using FixTest = CleanerFixture;
@@ -174,7 +216,7 @@ TEST_F(FixTest, FixRemovesExactlyTheFoundEntriesAndTheUndoFileRestoresThem) {
     EXPECT_FALSE(testsupport::FileExists(DataDir + ExclusionsFileName));
     const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
     ASSERT_EQ(undoFiles.size(), 1u);
-    EXPECT_EQ(fixtest::FilesIn(DataDir).size(), 1u) << "no temporary export is left";
+    EXPECT_EQ(fixtest::FilesIn(DataDir).size(), 1u) << "only the undo file is left";
     const std::wstring undoFile = DataDir + undoFiles[0];
     EXPECT_EQ(testsupport::ReadFileBytes(undoFile).substr(0, 2), "\xFF\xFE") << "UTF-16 with a byte-order mark";
 
@@ -230,8 +272,8 @@ void WriteValues(const std::wstring& key, const std::vector<TypedValue>& values)
 
 }  // namespace
 
-// Values found one by one are read into the undo file; a found key is exported by the editor. Both
-// come back from the undo file with every type and byte as before.
+// Values found one by one and a found key holding the same values both come back from the undo
+// file with every type and byte as before.
 TEST_F(FixTest, TheUndoFileRestoresEveryTypeWithItsBytes) {
     testsupport::ScratchKey user;
     const std::wstring values = user.Path() + L"\\Values";
@@ -256,6 +298,131 @@ TEST_F(FixTest, TheUndoFileRestoresEveryTypeWithItsBytes) {
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
 }
 
+namespace {
+
+// Puts the undo file of the last fix back as the undo manager does: the registry editor imports it.
+void ApplyTheUndoFile(const std::wstring& dataDir) {
+    const std::vector<std::wstring> undoFiles = UndoFiles(dataDir);
+    ASSERT_EQ(undoFiles.size(), 1u);
+    ASSERT_EQ(Unit0::DataDir, dataDir);
+    ASSERT_EQ(Unit2d::ApplyUndoFile(undoFiles[0]).Status, Unit2d::ApplyStatus::EditorRun);
+}
+
+}  // namespace
+
+// A found key comes back byte for byte: strings with NULs inside, data of several kilobytes, every
+// string type, a 64-bit number, the default value, odd key names and a deep chain of subkeys.
+TEST_F(FixTest, AFoundKeyComesBackByteForByteThroughTheUndoManager) {
+    testsupport::ScratchKey user;
+    const std::wstring dead = user.Path() + L"\\Dead";
+    std::vector<BYTE> binary(6 * 1024);
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<BYTE>(i * 31 + 7);
+    std::wstring text;
+    for (int i = 0; text.size() < 3 * 1024; ++i) text += L"part " + base::IntToStr(i) + L" \"C:\\Gone\\x.dll\"; ";
+    const ULONGLONG quad = 0x1122334455667788ull;
+    const BYTE* quadBytes = reinterpret_cast<const BYTE*>(&quad);
+    const std::vector<TypedValue> values = {
+        {L"", REG_SZ, StringBytes(L"default")},
+        {L"EmbeddedNul", REG_SZ, StringBytes(std::wstring(L"ab\0cd", 5))},  // ab<NUL>cd<NUL>
+        {L"Binary", REG_BINARY, binary},
+        {L"String", REG_SZ, StringBytes(text)},
+        {L"Multi", REG_MULTI_SZ, StringBytes(std::wstring(L"one\0two \"2\"\0", 12))},
+        {L"Quad", REG_QWORD, std::vector<BYTE>(quadBytes, quadBytes + sizeof quad)},
+        {L"Expand", REG_EXPAND_SZ, StringBytes(L"%SystemRoot%\\gone\\lib.dll")},
+    };
+    ASSERT_GT(text.size() * sizeof(wchar_t), 6000u);
+    WriteValues(dead, values);
+    WriteValues(dead + L"\\Sub", values);
+    for (const wchar_t* odd : {L"Sub]x", L"[bracketed]", L"say \"hi\" = 1", L"-minus", L"uni\u4E2D\u0416"})
+        WriteString(HKEY_CURRENT_USER, dead + L"\\Sub\\" + odd, odd, odd);
+    std::wstring deep = dead + L"\\Deep";
+    for (int level = 0; level < 40; ++level) deep += L"\\L" + base::IntToStr(level);
+    WriteValues(deep, values);
+    WriteString(HKEY_CURRENT_USER, user.Path(), L"Neighbour", L"stays");
+    FindKey(HKEY_CURRENT_USER, dead);
+    const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path());
+
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
+    EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, dead));
+
+    ApplyTheUndoFile(DataDir);
+    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
+}
+
+// A found key that cannot be backed up whole is not removed, nor is any other found entry, and the
+// result says why.
+TEST_F(FixTest, AFoundKeyThatCannotBeBackedUpWholeRemovesNothingAndSaysWhy) {
+    const wchar_t* const unreadable = L"Fix failed: a found key could not be read (error 5).";
+    const wchar_t* const unwritable = L"Fix failed: a name in a found key cannot be backed up.";
+    const struct {
+        const char* what;
+        const wchar_t* below;  // planted below the found key
+        bool valueName;        // as the name of a value (else of a key)
+        const wchar_t* result;
+    } cases[] = {
+        {"a key below it that cannot be read", L"Sub\\Locked", false, unreadable},
+        {"a value name with a line break", L"two\nlines", true, unwritable},
+        {"a key name with a line break", L"Sub\\two\r\nlines", false, unwritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchKey key;
+        scantest::ResetScanState(state);
+        const std::wstring dead = key.Path() + L"\\Dead";
+        WriteString(HKEY_CURRENT_USER, dead + L"\\Sub", L"a", L"b");
+        if (c.valueName)
+            WriteString(HKEY_CURRENT_USER, dead + L"\\Sub", c.below, L"x");
+        else
+            WriteString(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"c", L"d");
+        const bool locked = c.result == unreadable;
+        if (locked) {
+            // Only deleting is allowed; the owner can give the rights back.
+            ASSERT_TRUE(testsupport::SetKeyAccess(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"D:P(A;;SD;;;WD)"));
+            ASSERT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, dead + L"\\" + c.below)) << "access enforced";
+        }
+        WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
+        FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
+        FindKey(HKEY_CURRENT_USER, dead);
+        const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
+
+        EXPECT_EQ(FixFoundItems(state), c.result);
+        EXPECT_FALSE(state.Busy);
+        EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
+        EXPECT_TRUE(fixtest::FilesIn(DataDir).empty()) << "neither a fix file nor an undo file is left";
+        if (locked) testsupport::SetKeyAccess(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"D:P(A;;KA;;;WD)");
+    }
+}
+
+// The found items spell the fixed parts of their paths as the scan routines write them; the undo
+// file names every key and value as the registry spells them, and the undo puts those names back.
+TEST_F(FixTest, TheUndoFileSpellsNamesAsTheRegistryDoes) {
+    testsupport::ScratchKey user;
+    const std::wstring clsid = user.Path() + L"\\CLSID\\{0F3A1D52-6B7E-4C10-9A55-2D1E8F7B3C21}";
+    WriteString(HKEY_CURRENT_USER, clsid + L"\\InProcServer32", L"", L"C:\\Gone\\server.dll");
+    WriteString(HKEY_CURRENT_USER, clsid + L"\\InProcServer32", L"ThreadingModel", L"Both");
+    WriteString(HKEY_CURRENT_USER, clsid, L"AppID", L"{5D2C3B1A-0000-4000-8000-000000000001}");
+    WriteString(HKEY_CURRENT_USER, clsid, L"Keep", L"me");
+    // Every name of the items' paths in a letter case of its own.
+    const std::wstring itemClsid = base::UpperAscii(user.Path()) + L"\\clsid\\{0f3a1d52-6b7e-4c10-9a55-2d1e8f7b3c21}";
+    FindKey(HKEY_CURRENT_USER, itemClsid + L"\\InprocServer32");
+    FindValue(HKEY_CURRENT_USER, itemClsid, L"AppId");
+    const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path());
+
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
+    const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
+    ASSERT_EQ(undoFiles.size(), 1u);
+    base::StringList undo;
+    ASSERT_TRUE(undo.LoadFromFile(DataDir + undoFiles[0]));
+    const std::wstring keyLine = L"[HKEY_CURRENT_USER\\" + clsid;
+    EXPECT_EQ(undo.Lines(), (std::vector<std::wstring>{ScriptHeader, L"", keyLine + L"\\InProcServer32]",
+                                                       L"@=\"C:\\\\Gone\\\\server.dll\"", L"\"ThreadingModel\"=\"Both\"",
+                                                       L"", keyLine + L"]",
+                                                       L"\"AppID\"=\"{5D2C3B1A-0000-4000-8000-000000000001}\"", L""}));
+
+    ApplyTheUndoFile(DataDir);
+    EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
+}
+
 // The value lines are those the registry editor itself writes for the same values, wrapping
 // included (it writes the hexadecimal digits in lower case).
 TEST_F(FixTest, ValueLinesReadAsTheEditorExportsThem) {
@@ -264,6 +431,8 @@ TEST_F(FixTest, ValueLinesReadAsTheEditorExportsThem) {
     for (const auto& v : ValuesOfEveryType()) {
         // The editor's own export shortens strings it cannot quote; the undo file keeps them whole.
         if (v.Name != L"Lines") all.push_back(v);
+        // The default value, long enough to wrap.
+        if (v.Name == L"Long") all.push_back({L"", v.Type, v.Data});
     }
     WriteValues(user.Path(), all);
     MakeSureOfDataDir(state);
@@ -279,7 +448,8 @@ TEST_F(FixTest, ValueLinesReadAsTheEditorExportsThem) {
         for (const auto& line : ScriptValueLines(v.Name, v.Type, v.Data)) expected.push_back(base::UpperAscii(line));
     std::vector<std::wstring> got;
     for (const auto& line : exported)
-        if (base::StartsWith(line, L"\"") || base::StartsWith(line, L"  ")) got.push_back(base::UpperAscii(line));
+        if (base::StartsWith(line, L"\"") || base::StartsWith(line, L"@") || base::StartsWith(line, L"  "))
+            got.push_back(base::UpperAscii(line));
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
@@ -356,20 +526,28 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
     };
     const struct {
         const char* what;
-        bool findKey;  // a found key too, whose backup already needs the editor
+        bool findKey;  // a found key too, backed up with its subtree before the failure
         std::function<void()> arrange;
         std::wstring result;  // the result begins with this
     } cases[] = {
         {"no editor at the import", false, [&] { state.Env.WinDir = dir_.MakeDir(L"NoEditor"); },
          L"Fix failed: the registry editor did not start (error 2)."},
-        {"no editor at the backup", true, [&] { state.Env.WinDir = dir_.MakeDir(L"NoEditor"); },
+        {"no editor, with a found key", true, [&] { state.Env.WinDir = dir_.MakeDir(L"NoEditor"); },
          L"Fix failed: the registry editor did not start (error 2)."},
         {"elevation required", false, [&] { CreateEditorProcess = refusedForElevation; },
          L"Fix failed: the registry editor needs administrator rights."},
-        {"elevation required at the backup", true, [&] { CreateEditorProcess = refusedForElevation; },
+        {"elevation required, with a found key", true, [&] { CreateEditorProcess = refusedForElevation; },
          L"Fix failed: the registry editor needs administrator rights."},
         {"fix file cannot be saved", true, [&] { dir_.MakeDir(L"AppData\\Zentrova\\Zentrova.reg"); },
          L"Fix failed: the fix file could not be saved (error "},
+        {"only the undo file cannot be saved", true,
+         [&] {
+             OccupyUndoFileNames(DataDir);
+             // The fix file could be saved: only the refusal keeps the entries in the registry.
+             EXPECT_TRUE(SaveScript(state.FixList, DataDir + FixFileName));
+             ::DeleteFileW((DataDir + FixFileName).c_str());
+         },
+         L"Fix failed: the undo file could not be saved (error "},
         {"no folder to write into", false,
          [&] {
              // Neither the data folder nor the program folder can be made: a file stands in the way.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Handle.h"
 #include "shared/RegUnit.h"
 #include "support/TestSupport.h"
 
@@ -118,6 +119,46 @@ TEST(RegUnit, NameListsFollowTheSystemOrderAndClearTheList) {
     EXPECT_GE(list.IndexOf(L""), 0) << "the default value is listed by its empty name";
     EXPECT_EQ(RegGetKeyNames(HKEY_CURRENT_USER, key.Sub(L"missing"), list), 0);
     EXPECT_EQ(list.Count(), 0);
+}
+
+// The whole reads a backup relies on: every value with its exact bytes whatever its size, every
+// subkey name, and the status when the key's handle may not read them.
+TEST(RegUnit, WholeReadsGiveEveryValueAndNameOrTheRefusal) {
+    ScratchKey key;
+    std::vector<BYTE> large(70000);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<BYTE>(i % 251);
+    // "ab" with no closing NUL (the system adds one when the character after the data is a NUL).
+    const std::wstring text = L"abc";
+    // Written in name order, which is the order of listing both here and on Windows.
+    WriteValue(HKEY_CURRENT_USER, key.Path(), L"", REG_SZ, text.c_str(), 4);
+    WriteValue(HKEY_CURRENT_USER, key.Path(), L"Empty", REG_BINARY, nullptr, 0);
+    WriteValue(HKEY_CURRENT_USER, key.Path(), L"Large", REG_BINARY, large.data(), static_cast<DWORD>(large.size()));
+    testsupport::CreateKey(HKEY_CURRENT_USER, key.Sub(L"a"));
+    testsupport::CreateKey(HKEY_CURRENT_USER, key.Sub(L"b"));
+    auto open = [&](REGSAM access) {
+        base::UniqueKey h;
+        EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, key.Path().c_str(), 0, access | KEY_WOW64_64KEY, h.Receive()),
+                  ERROR_SUCCESS);
+        return h;
+    };
+
+    std::vector<ValueEntry> values;
+    std::vector<std::wstring> names;
+    const base::UniqueKey both = open(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    ASSERT_EQ(ReadAllValues(both.Get(), values), ERROR_SUCCESS);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].Name, L"");
+    EXPECT_EQ(values[0].Type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(values[0].Data, (std::vector<BYTE>{'a', 0, 'b', 0}));
+    EXPECT_EQ(values[1].Name, L"Empty");
+    EXPECT_TRUE(values[1].Data.empty());
+    EXPECT_EQ(values[2].Name, L"Large");
+    EXPECT_EQ(values[2].Data, large);
+    ASSERT_EQ(ReadSubKeyNames(both.Get(), names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b"}));
+
+    EXPECT_EQ(ReadAllValues(open(KEY_ENUMERATE_SUB_KEYS).Get(), values), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadSubKeyNames(open(KEY_QUERY_VALUE).Get(), names), ERROR_ACCESS_DENIED);
 }
 
 TEST(RegUnit, RemoveValue) {
