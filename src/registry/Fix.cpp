@@ -138,7 +138,7 @@ std::wstring FixFailureText(const FixStatus& status) {
         case FixFault::None: return std::wstring();
         case FixFault::Stopped: return FixCancelledText;
         case FixFault::EditorNotStarted: return L"Fix failed: " + EditorStartFailure(status.Error) + L".";
-        case FixFault::KeyNotRead: return L"Fix failed: a found key could not be read" + code + L".";
+        case FixFault::EntryNotRead: return L"Fix failed: a found entry could not be read" + code + L".";
         case FixFault::NameNotWritable: return L"Fix failed: a name in a found key cannot be backed up.";
         case FixFault::UndoFileNotSaved: return L"Fix failed: the undo file could not be saved" + code + L".";
         case FixFault::FixFileNotSaved: return L"Fix failed: the fix file could not be saved" + code + L".";
@@ -153,21 +153,41 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked) {
     return text;
 }
 
-void BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
-                 const std::wstring& name) {
+namespace {
+
+// Whether a status means that the key or value is not there (so there is nothing to back up).
+bool IsAbsent(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+                      const std::wstring& name) {
     const HKEY rootKey = RootKeyFromName(root);
     std::wstring path = key;
     if (path.size() > 1 && path.back() == L'\\') path.pop_back();
     path = spelling.KeyPath(rootKey, path);
-    base::UniqueKey h(RegUnit::OpenKeyReadOnly(rootKey, path));
-    if (!h) return;
-    state.UndoList.Add(KeyLine(root, path));
+    base::UniqueKey h;
+    const LONG opened = ::RegOpenKeyExW(rootKey, RegUnit::NormalizeKeyPath(path).c_str(), 0,
+                                        KEY_QUERY_VALUE | KEY_WOW64_64KEY, h.Receive());
+    // A key that is gone needs no backup: the fix cannot remove the value.
+    if (IsAbsent(opened)) return {};
+    if (opened != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(opened)};
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (RegUnit::QueryValue(h.Get(), name, type, data))
-        for (const std::wstring& line : ScriptValueLines(spelling.ValueName(rootKey, path, h.Get(), name), type, data))
-            state.UndoList.Add(line);
+    if (!RegUnit::QueryValue(h.Get(), name, type, data)) {
+        // A value that exists and cannot be read would be removed with no way back.
+        const LONG asked = ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
+        if (asked == ERROR_SUCCESS || !IsAbsent(asked))
+            return {FixFault::EntryNotRead, static_cast<DWORD>(asked == ERROR_SUCCESS ? ERROR_READ_FAULT : asked)};
+        state.UndoList.Add(KeyLine(root, path));
+        state.UndoList.Add(L"");
+        return {};
+    }
+    state.UndoList.Add(KeyLine(root, path));
+    for (const std::wstring& line : ScriptValueLines(spelling.ValueName(rootKey, path, h.Get(), name), type, data))
+        state.UndoList.Add(line);
     state.UndoList.Add(L"");
+    return {};
 }
 
 namespace {
@@ -194,7 +214,7 @@ FixStatus BackupOneKey(CleanerState& state, const std::wstring& root, WalkedKey&
     std::vector<RegUnit::ValueEntry> values;
     LONG rc = RegUnit::ReadAllValues(walked.Key.Get(), values);
     if (rc == ERROR_SUCCESS) rc = RegUnit::ReadSubKeyNames(walked.Key.Get(), walked.SubKeys);
-    if (rc != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(rc)};
+    if (rc != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(rc)};
     for (const auto& name : walked.SubKeys)
         if (!FitsScriptLine(name)) return {FixFault::NameNotWritable, 0};
     state.UndoList.Add(KeyLine(root, walked.Path));
@@ -216,8 +236,8 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
     top.Path = spelling.KeyPath(rootKey, L"\\" + relative);
     const LONG rc = ::RegOpenKeyExW(rootKey, top.Path.substr(1).c_str(), 0, BackupAccess, top.Key.Receive());
     // A key that is gone needs no backup: the fix cannot remove it.
-    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return {};
-    if (rc != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(rc)};
+    if (IsAbsent(rc)) return {};
+    if (rc != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(rc)};
 
     // Depth first, each key before its subkeys, as the registry editor writes a key; the keys on
     // the way down are held open, so a deep tree costs no deep recursion.
@@ -234,7 +254,7 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
         WalkedKey child;
         child.Path = parent.Path + L"\\" + name;
         const LONG opened = ::RegOpenKeyExW(parent.Key.Get(), name.c_str(), 0, BackupAccess, child.Key.Receive());
-        if (opened != ERROR_SUCCESS) return {FixFault::KeyNotRead, static_cast<DWORD>(opened)};
+        if (opened != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(opened)};
         walk.push_back(std::move(child));
         status = BackupOneKey(state, root, walk.back());
     }
@@ -253,7 +273,7 @@ FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile) {
         const ParsedItem item = ParseFoundItem(state.FoundList[i]);
         if (!item.Valid) continue;
         if (item.IsValue)
-            BackupValue(state, spelling, item.RootName, item.KeyPath, item.ValueName);
+            status = BackupValue(state, spelling, item.RootName, item.KeyPath, item.ValueName);
         else
             status = BackupKey(state, spelling, item.RootName, item.KeyPath);
     }

@@ -62,7 +62,7 @@ enum class FixFault {
     None,
     Stopped,           // the user confirmed Stop during the backup
     EditorNotStarted,  // the registry editor could not be started
-    KeyNotRead,        // a found key, or a key or value below it, could not be read
+    EntryNotRead,      // a found key or value, or a key or value below it, could not be read
     NameNotWritable,   // a found key holds a name no script line can hold (a line break, a NUL)
     UndoFileNotSaved,
     FixFileNotSaved,
@@ -79,9 +79,10 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked);
 
 // The backup names keys and values as the registry spells them (spelling reads each key's names
 // once for the whole backup). root is a root name ("HKEY_CURRENT_USER" ...).
-// Appends the key line, the value's lines and an empty line to state.UndoList; nothing when the key
-// does not open.
-void BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+// Appends the key line, the value's lines and an empty line to state.UndoList (no value line when
+// the value is gone); nothing when the key is gone. A fault when the key or the value exists and
+// cannot be read: the value cannot be removed safely.
+FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
                  const std::wstring& name);
 // Appends the key with its whole subtree to state.UndoList: for the key and each key below it, in
 // the order the registry lists them, its key line, a value line (or lines) for every value with

@@ -352,17 +352,19 @@ TEST_F(FixTest, AFoundKeyComesBackByteForByteThroughTheUndoManager) {
 // A found key that cannot be backed up whole is not removed, nor is any other found entry, and the
 // result says why.
 TEST_F(FixTest, AFoundKeyThatCannotBeBackedUpWholeRemovesNothingAndSaysWhy) {
-    const wchar_t* const unreadable = L"Fix failed: a found key could not be read (error 5).";
+    const wchar_t* const unreadable = L"Fix failed: a found entry could not be read (error 5).";
     const wchar_t* const unwritable = L"Fix failed: a name in a found key cannot be backed up.";
     const struct {
         const char* what;
         const wchar_t* below;  // planted below the found key
         bool valueName;        // as the name of a value (else of a key)
         const wchar_t* result;
+        bool foundValue = false;  // the value "a" of Sub is found, not the key
     } cases[] = {
         {"a key below it that cannot be read", L"Sub\\Locked", false, unreadable},
         {"a value name with a line break", L"two\nlines", true, unwritable},
         {"a key name with a line break", L"Sub\\two\r\nlines", false, unwritable},
+        {"a found value whose key cannot be read", L"Sub", false, unreadable, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +384,10 @@ TEST_F(FixTest, AFoundKeyThatCannotBeBackedUpWholeRemovesNothingAndSaysWhy) {
         }
         WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
         FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
-        FindKey(HKEY_CURRENT_USER, dead);
+        if (c.foundValue)
+            FindValue(HKEY_CURRENT_USER, dead + L"\\Sub", L"a");
+        else
+            FindKey(HKEY_CURRENT_USER, dead);
         const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
 
         EXPECT_EQ(FixFoundItems(state), c.result);
