@@ -244,6 +244,9 @@ make_prefix() {
   sandbox_prefix "$prefix"
   if [ -n "$tools_dir" ]; then
     ln -sfn "$tools_dir" "$prefix/dosdevices/t:"
+    # A share the tests reach as \\ztserver\share: Wine maps a path \\server\share\... to the
+    # prefix's dosdevices/unc/server/share/.
+    mkdir -p "$prefix/dosdevices/unc/ztserver/share"
   else
     rm -f "$prefix/dosdevices/t:"
   fi
