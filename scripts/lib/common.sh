@@ -72,11 +72,63 @@ qemu_major() {
   echo "${major:-0}"
 }
 
+# The machine's own package source of a release, as "URI KEYFILE" (KEYFILE only when the source
+# names its key by a file): the first enabled "deb" source whose suites include the release, from
+# apt's deb822 ".sources" files and then its one-line lists. Prints nothing when none does. The
+# second argument is apt's folder (default /etc/apt).
+release_source() {
+  local codename=$1 apt_dir=${2:-/etc/apt} file found
+  for file in "$apt_dir"/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    found=$(awk -v suite="$codename" '
+      function flush() {
+        if (!done && enabled != "no" && index(" " types " ", " deb ") && index(" " suites " ", " " suite " ") && uri != "") {
+          print uri, key
+          done = 1
+        }
+        types = ""; suites = ""; uri = ""; key = ""; enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[^ \t]/ {
+        field = tolower($1); sub(/:.*/, "", field)
+        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+        split(value, words, /[ \t]+/)
+        if (field == "types") types = value
+        else if (field == "suites") suites = value
+        else if (field == "uris") uri = words[1]
+        else if (field == "enabled") enabled = tolower(words[1])
+        else if (field == "signed-by" && words[1] ~ /^\//) key = words[1]
+      }
+      END { flush() }' "$file")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+  done
+  for file in "$apt_dir"/sources.list "$apt_dir"/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    found=$(awk -v suite="$codename" '
+      $1 == "deb" {
+        i = 2; key = ""
+        if ($i ~ /^\[/) {
+          for (; i <= NF; i++) {
+            option = $i; gsub(/[][]/, "", option)
+            if (option ~ /^signed-by=\//) key = substr(option, 11)
+            if ($i ~ /\]$/) break
+          }
+          i++
+        }
+        if ($(i + 1) == suite) { print $i, key; exit }
+      }' "$file")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+  done
+  return 0
+}
+
 # Installs an i386 emulator recent enough for Wine: from the release's own packages when they
-# carry one, else from its backports.
+# carry one, else from its backports, taken from where the machine's own package source for the
+# release lies (a mirror or proxy included).
 install_emulator() {
   [ "$(qemu_major)" -ge "$QEMU_LEAST_MAJOR" ] && return 0
-  local candidate codename
+  local candidate codename uri key
   candidate=$(apt-cache policy qemu-user 2>/dev/null | sed -n 's/ *Candidate: *[0-9]*:*\([0-9]*\)\..*/\1/p')
   if [ -n "$candidate" ] && [ "$candidate" -ge "$QEMU_LEAST_MAJOR" ]; then
     log "installing the i386 emulator (qemu-user)"
@@ -84,9 +136,16 @@ install_emulator() {
   else
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     [ -n "$codename" ] || return 1
+    read -r uri key <<<"$(release_source "$codename")"
+    if [ -z "$uri" ]; then
+      log "no package source of $codename found to take $codename-backports from"
+      return 1
+    fi
     log "installing the i386 emulator (qemu-user from $codename-backports)"
-    printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: %s-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$codename" | as_root tee /etc/apt/sources.list.d/zentrova-backports.sources >/dev/null
+    {
+      printf 'Types: deb\nURIs: %s\nSuites: %s-backports\nComponents: main\n' "$uri" "$codename"
+      [ -z "$key" ] || printf 'Signed-By: %s\n' "$key"
+    } | as_root tee /etc/apt/sources.list.d/zentrova-backports.sources >/dev/null
     as_root apt-get update -qq >/dev/null || return 1
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
       -t "$codename-backports" qemu-user >/dev/null || return 1
@@ -185,6 +244,9 @@ make_prefix() {
   sandbox_prefix "$prefix"
   if [ -n "$tools_dir" ]; then
     ln -sfn "$tools_dir" "$prefix/dosdevices/t:"
+    # A share the tests reach as \\ztserver\share: Wine maps a path \\server\share\... to the
+    # prefix's dosdevices/unc/server/share/.
+    mkdir -p "$prefix/dosdevices/unc/ztserver/share"
   else
     rm -f "$prefix/dosdevices/t:"
   fi

@@ -99,22 +99,34 @@ bool MessengerAccountName(const base::StringList& lines, std::wstring& account) 
 
 bool IsSafeFolderEntry(const std::wstring& path) {
     auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-    if (path.size() < 4 || !isLetter(path[0]) || path[1] != L':' || path[2] != L'\\' || path.back() != L'\\')
+    if (path.empty() || path.back() != L'\\') return false;
+    // The root the folders lie below: a drive ("X:\"), or a share ("\\server\share\"), where
+    // an application-data folder redirected to the network lies.
+    size_t start = 0;
+    size_t rootNames = 0;
+    if (path.size() >= 3 && isLetter(path[0]) && path[1] == L':' && path[2] == L'\\') {
+        start = 3;
+    } else if (base::StartsWith(path, L"\\\\")) {
+        start = 2;
+        rootNames = 2;
+    } else {
         return false;
+    }
     // Windows also takes "/" as a separator, and drops trailing dots and blanks from names.
-    if (path.find_first_of(L":*?\"<>|", 2) != std::wstring::npos) return false;
-    bool hasFolder = false;
-    size_t start = 3;
+    if (path.find_first_of(L":*?\"<>|", start) != std::wstring::npos) return false;
+    size_t names = 0;
     while (start < path.size()) {
         size_t end = path.find_first_of(L"\\/", start);
         const std::wstring name = path.substr(start, end - start);
         if (!name.empty()) {
             if (name.find_first_not_of(L". ") == std::wstring::npos) return false;
-            hasFolder = true;
+            ++names;
+        } else if (names < rootNames) {
+            return false;  // the server and the share are named right after "\\"
         }
         start = end + 1;
     }
-    return hasFolder;
+    return names > rootNames;
 }
 
 TempFolderBases ReadTempFolderBases(const Unit2a::SearchEnvironment& env) {

@@ -46,8 +46,9 @@ std::wstring FirefoxProfilePath(const std::wstring& profilesIni);
 // the second to the next-to-last whose lower-case form holds "<default>", cut after its first ">"
 // and before the next "<". False when no line qualifies.
 bool MessengerAccountName(const base::StringList& lines, std::wstring& account);
-// Whether a folder entry is safe to empty: "X:\" followed by at least one folder, and no folder
-// name made of dots alone (which would climb out of the folder it was built on).
+// Whether a folder entry is safe to empty: "X:\" or a share "\\server\share\" followed by at
+// least one folder, and no name made of dots alone (which would climb out of the folder it was
+// built on).
 bool IsSafeFolderEntry(const std::wstring& path);
 
 }  // namespace Unit3

@@ -1,5 +1,6 @@
 #include "junk/Unit3.h"
 
+#include "base/ScopeExit.h"
 #include "base/Text.h"
 #include "junk/FileScan.h"
 #include "junk/RegValues.h"
@@ -70,17 +71,18 @@ TForm3::TForm3() : ui::Form(L"TForm3", 398, 300) {
     for (ui::Label* label : {Label1a, Label1c, Label2a, Label2c}) label->SetFont(rowCaption);
     for (ui::Label* link : {Label1c, Label2c}) {
         link->SetCursor(ui::Cursor::HandPoint);
-        link->OnClick = [this, link] { LabelClick(link); };
+        link->OnClick = Unit5a::Command([this, link] { LabelClick(link); });
     }
     InfoLabel = AddLabel(*this, 32, 181, 340, 15, ClickScan, true);
     InfoLabel->SetFont(MakeFont(L"Arial", 12, true, CaptionGrey));
 
     const ui::Font buttonCaption = MakeFont(L"Verdana", 12, true);
-    Button1 = Skin.AddImageButton(30, 226, L"Scan", 46, 233, buttonCaption, [this] { Button1Click(); },
+    using Unit5a::Command;
+    Button1 = Skin.AddImageButton(30, 226, L"Scan", 46, 233, buttonCaption, Command([this] { Button1Click(); }),
                                   [this] { Button1MouseMove(); });
-    Button2 = Skin.AddImageButton(152, 226, L"Clean", 168, 233, buttonCaption, [this] { Button2Click(); },
+    Button2 = Skin.AddImageButton(152, 226, L"Clean", 168, 233, buttonCaption, Command([this] { Button2Click(); }),
                                   [this] { Button2MouseMove(); });
-    Button3 = Skin.AddImageButton(272, 226, L"Close", 306, 233, buttonCaption, [this] { Button3Click(); },
+    Button3 = Skin.AddImageButton(272, 226, L"Close", 306, 233, buttonCaption, Command([this] { Button3Click(); }),
                                   [this] { Button3MouseMove(); });
     CentreCaption(Button1, 70, 14);
     CentreCaption(Button2, 70, 14);
@@ -162,6 +164,8 @@ void TForm3::Button3Click() { Close(); }
 
 void TForm3::Scan() {
     Junk.CommandRunning = true;
+    // However the scan ends, the window is idle again; one that failed halfway leaves no result.
+    base::ScopeExit idle([this] { EndCommand(); });
     ShowForm();
     ShowWorking(Button1);
     Junk.Busy = true;
@@ -181,18 +185,20 @@ void TForm3::Scan() {
         }
     }
 
-    ShowDone(Button1, L"Scan", L"Details");
     InfoLabel->SetCaption(Junk.FileList.Empty() && Junk.ValueList.Empty()
                               ? L"No temporary files and values found in your system."
                               : L"To clean these items please click \"Clean\" button.");
     // A stopped scan counts as a scan: its partial lists are what Details shows and Clean removes.
     Junk.ScanDone = true;
-    Junk.Busy = false;
-    Junk.CommandRunning = false;
 }
 
 void TForm3::Clean() {
     Junk.CommandRunning = true;
+    // However the clean ends, the window is idle again, and a new clean needs a new scan.
+    base::ScopeExit idle([this] {
+        Junk.ScanDone = false;
+        EndCommand();
+    });
     ShowWorking(Button2);
     Junk.Busy = true;
 
@@ -210,13 +216,10 @@ void TForm3::Clean() {
         Label2b->SetCaption(base::IntToStr(removed) + L" items cleaned");
     }
 
-    ShowDone(Button2, L"Clean", WhatIsThis);
+    ShowIdleLook(WhatIsThis);
     InfoLabel->SetCaption(ClickScan);
+    // The lists keep their lines.
     Unit5a::ShowInformation(base::IntToStr(deleted + removed) + L" items have been successfully cleaned!");
-    // The lists keep their lines, but a new clean needs a new scan.
-    Junk.ScanDone = false;
-    Junk.Busy = false;
-    Junk.CommandRunning = false;
 }
 
 void TForm3::ShowWorking(const ImageButton& running) {
@@ -227,16 +230,24 @@ void TForm3::ShowWorking(const ImageButton& running) {
         if (other->Caption != running.Caption) other->Caption->SetFontColor(ui::clGray);
 }
 
-void TForm3::ShowDone(const ImageButton& running, const wchar_t* caption, const wchar_t* linkCaption) {
-    running.Caption->SetCaption(caption);
-    for (const ImageButton* other : {&Button1, &Button2, &Button3})
-        if (other->Caption != running.Caption) other->Caption->SetFontColor(ui::clBlack);
+void TForm3::ShowIdleLook(const wchar_t* linkCaption) {
+    Button1.Caption->SetCaption(L"Scan");
+    Button2.Caption->SetCaption(L"Clean");
+    // The greyed captions turn black; one under the pointer keeps its blue.
+    for (const ImageButton* button : {&Button1, &Button2, &Button3})
+        if (!button->Hovered()) button->Caption->SetFontColor(ui::clBlack);
     Label1a->SetFontColor(CaptionGrey);
     Label2a->SetFontColor(CaptionGrey);
     for (ui::Label* link : {Label1c, Label2c}) {
         link->SetCaption(linkCaption);
         link->SetEnabled(true);
     }
+}
+
+void TForm3::EndCommand() {
+    ShowIdleLook(Junk.ScanDone ? L"Details" : WhatIsThis);
+    Junk.Busy = false;
+    Junk.CommandRunning = false;
 }
 
 void TForm3::LabelClick(ui::Label* sender) {

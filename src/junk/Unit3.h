@@ -51,9 +51,12 @@ private:
     void Scan();
     void Clean();
     // The look while a command runs: the running button reads "Stop", the other two captions are
-    // grey and the links disabled; and back.
+    // grey and the links disabled; and back, with the links reading linkCaption.
     void ShowWorking(const Unit0::ImageButton& running);
-    void ShowDone(const Unit0::ImageButton& running, const wchar_t* caption, const wchar_t* linkCaption);
+    void ShowIdleLook(const wchar_t* linkCaption);
+    // The end of a scan or a clean, however it ended: the idle look (the links read "Details"
+    // while a scan's result stands) and the flags clear.
+    void EndCommand();
 };
 
 extern TForm3* Form3;

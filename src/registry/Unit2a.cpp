@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "base/ScopeExit.h"
 #include "base/Text.h"
 #include "registry/ClassScans.h"
 #include "registry/ComScans.h"
@@ -106,7 +107,7 @@ TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
         RowLink[i]->TextAlignment = ui::Alignment::Center;
         RowLink[i]->SetCaption(WhatIsThisText);
         RowLink[i]->SetCursor(ui::Cursor::HandPoint);
-        RowLink[i]->OnClick = [this, row = i + 1] { DetailsClick(row); };
+        RowLink[i]->OnClick = Unit5a::Command([this, row = i + 1] { DetailsClick(row); });
     }
     InfoLabel = Add<ui::Label>(32, 328, 340, 15);
     InfoLabel->SetAutoSize(false);
@@ -114,14 +115,15 @@ TForm2a::TForm2a() : ui::Form(L"TForm2a", 399, 461) {
     InfoLabel->SetFont(MakeFont(L"Arial", 12, true, CaptionGrey));
     InfoLabel->SetCaption(PressScanText);
     const ui::Font buttonFont = MakeFont(L"Verdana", 12, true);
-    Button1 = Skin.AddImageButton(32, 362, L"Scan", 48, 369, buttonFont, [this] { Button1Click(); },
+    using Unit5a::Command;
+    Button1 = Skin.AddImageButton(32, 362, L"Scan", 48, 369, buttonFont, Command([this] { Button1Click(); }),
                                   [this] { Button1MouseMove(); });
     Button1.Caption->SetAutoSize(false);
     Button1.Caption->SetBounds(48, 369, 70, 14);
     Button1.Caption->TextAlignment = ui::Alignment::Center;
-    Button2 = Skin.AddImageButton(152, 362, L"Fix", 192, 369, buttonFont, [this] { Button2Click(); },
+    Button2 = Skin.AddImageButton(152, 362, L"Fix", 192, 369, buttonFont, Command([this] { Button2Click(); }),
                                   [this] { Button2MouseMove(); });
-    Button3 = Skin.AddImageButton(272, 362, L"Close", 306, 369, buttonFont, [this] { Button3Click(); },
+    Button3 = Skin.AddImageButton(272, 362, L"Close", 306, 369, buttonFont, Command([this] { Button3Click(); }),
                                   [this] { Button3MouseMove(); });
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
@@ -175,6 +177,12 @@ void TForm2a::Button1Click() {
 }
 
 void TForm2a::Scan() {
+    // A scan that fails halfway leaves the window idle, with nothing to fix until the next scan.
+    base::ScopeExit idle([this] {
+        if (State.ScanDone) return;
+        EndScan();
+        ShowForm();
+    });
     ShowForm();
     InfoLabel->SetCaption(L"Scanning. Please wait...");
     Button1.Caption->SetCaption(L"Stop");
@@ -287,11 +295,12 @@ void TForm2a::Button2Click() {
         return;
     }
     InfoLabel->SetCaption(L"Fixing. Please wait...");
+    // However the fix ends, the window is idle again and a new fix needs a new scan.
+    base::ScopeExit idle([this] { ShowForm(); });
     State.Busy = true;
     const std::wstring result = FixFoundItems(State);
     InfoLabel->SetCaption(result);
     Unit5a::ShowInformation(result);
-    ShowForm();
 }
 
 void TForm2a::Button3Click() { Close(); }

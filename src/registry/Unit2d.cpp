@@ -1,5 +1,6 @@
 #include "registry/Unit2d.h"
 
+#include "base/ScopeExit.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
 
@@ -24,7 +25,7 @@ TForm2d::TForm2d() : ui::Form(L"TForm2d", 399, 461) {
 
     FileBox = Add<ui::ComboBox>(128, 80, 201, 22);
     FileBox->TabOrder = 1;
-    FileBox->OnChange = [this] { FileBoxChange(); };
+    FileBox->OnChange = Unit5a::Command([this] { FileBoxChange(); });
     FileBox->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
     InfoList = Add<ui::Memo>(24, 112, 350, 220);
     InfoList->TabOrder = 0;
@@ -38,16 +39,17 @@ TForm2d::TForm2d() : ui::Form(L"TForm2d", 399, 461) {
         label->SetCursor(ui::Cursor::HandPoint);
     }
     Label2->SetCaption(L"Open undo folder");
-    Label2->OnClick = [this] { Label2Click(); };
+    using Unit5a::Command;
+    Label2->OnClick = Command([this] { Label2Click(); });
     Label3->SetCaption(L"Clean undo folder");
-    Label3->OnClick = [this] { Label3Click(); };
+    Label3->OnClick = Command([this] { Label3Click(); });
 
     const ui::Font caption = MakeFont(L"Verdana", 12, true);
-    Button1 = Skin.AddImageButton(30, 364, L"Apply", 60, 371, caption, [this] { Button1Click(); },
+    Button1 = Skin.AddImageButton(30, 364, L"Apply", 60, 371, caption, Command([this] { Button1Click(); }),
                                   [this] { Button1MouseMove(); });
-    Button2 = Skin.AddImageButton(152, 364, L"Delete", 180, 371, caption, [this] { Button2Click(); },
+    Button2 = Skin.AddImageButton(152, 364, L"Delete", 180, 371, caption, Command([this] { Button2Click(); }),
                                   [this] { Button2MouseMove(); });
-    Button3 = Skin.AddImageButton(272, 364, L"Close", 306, 371, caption, [this] { Button3Click(); },
+    Button3 = Skin.AddImageButton(272, 364, L"Close", 306, 371, caption, Command([this] { Button3Click(); }),
                                   [this] { Button3MouseMove(); });
 
     OnCreate = [this] { CreateForm(); };
@@ -63,6 +65,8 @@ TForm2d::~TForm2d() {
 void TForm2d::CreateForm() { Skin.Load(L"Form2"); }
 
 void TForm2d::ShowForm() {
+    // However the listing ends, the window closes and its commands work again.
+    base::ScopeExit idle([this] { State.UndoBusy = false; });
     FileBox->Clear();
     InfoList->Clear();
     base::StringList names;
@@ -105,6 +109,7 @@ void TForm2d::Label2Click() {
 void TForm2d::Label3Click() {
     if (!UndoFolderHasEntries()) return;
     if (!Unit5b::AskConfirmation(L"Are you sure you want to clean \"Undo\" folder?")) return;
+    base::ScopeExit idle([this] { State.UndoBusy = false; });
     CleanUndoFolder(State);
     ShowForm();
     Unit5a::ShowInformation(L"Undo folder has been successfully cleaned!");

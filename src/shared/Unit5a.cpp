@@ -39,4 +39,16 @@ void ShowInformation(const std::wstring& text) {
     if (window != Form5a) window->Free();
 }
 
+void RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (...) {
+        ShowInformation(CommandFailedText);
+    }
+}
+
+std::function<void()> Command(std::function<void()> command) {
+    return [command = std::move(command)] { RunCommand(command); };
+}
+
 }  // namespace Unit5a

@@ -7,6 +7,23 @@
 
 namespace Processes {
 
+namespace {
+
+using IsProcessCriticalFunction = BOOL(WINAPI*)(HANDLE process, PBOOL critical);
+
+// Looked up once: older systems (and Wine) do not offer it.
+IsProcessCriticalFunction CriticalQuery() {
+    static const IsProcessCriticalFunction query = [] {
+        HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+        return kernel ? reinterpret_cast<IsProcessCriticalFunction>(
+                            reinterpret_cast<void*>(::GetProcAddress(kernel, "IsProcessCritical")))
+                      : nullptr;
+    }();
+    return query;
+}
+
+}  // namespace
+
 void ForEachProcess(const std::function<void(const ProcessEntry&)>& visit) {
     base::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return;
@@ -16,14 +33,27 @@ void ForEachProcess(const std::function<void(const ProcessEntry&)>& visit) {
         visit(ProcessEntry{entry.th32ProcessID, base::FromBuffer(entry.szExeFile, MAX_PATH)});
 }
 
+std::function<HANDLE(DWORD, DWORD)> OpenProcessById = [](DWORD access, DWORD processId) {
+    return ::OpenProcess(access, FALSE, processId);
+};
+
 bool SetPriorityOf(DWORD processId, DWORD priorityClass) {
-    base::UniqueKernel process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, processId));
+    base::UniqueKernel process(OpenProcessById(PROCESS_SET_INFORMATION, processId));
     return process && ::SetPriorityClass(process.Get(), priorityClass);
 }
 
 DWORD PriorityClassOf(DWORD processId) {
-    base::UniqueKernel process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+    base::UniqueKernel process(OpenProcessById(PROCESS_QUERY_INFORMATION, processId));
     return process ? ::GetPriorityClass(process.Get()) : 0;
 }
+
+std::function<std::optional<bool>(DWORD)> ProcessIsCritical = [](DWORD processId) -> std::optional<bool> {
+    const IsProcessCriticalFunction query = CriticalQuery();
+    if (!query) return false;
+    base::UniqueKernel process(OpenProcessById(PROCESS_QUERY_LIMITED_INFORMATION, processId));
+    BOOL critical = FALSE;
+    if (!process || !query(process.Get(), &critical)) return std::nullopt;
+    return critical != FALSE;
+};
 
 }  // namespace Processes

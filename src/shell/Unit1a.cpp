@@ -85,7 +85,7 @@ ImageButton AddPicturePair(ui::Form& form, int left, int top, int width, int hei
     for (ui::Image* image : {pair.B, pair.A}) {
         image->SetCursor(ui::Cursor::HandPoint);
         image->Hint = hint;
-        image->OnClick = onClick;
+        image->OnClick = Unit5a::Command(onClick);
         image->OnMouseMove = [onMouseMove](int, int) { onMouseMove(); };
     }
     return pair;
@@ -93,7 +93,7 @@ ImageButton AddPicturePair(ui::Form& form, int left, int top, int width, int hei
 
 void BindClickAndMove(ui::Control* control, std::function<void()> onClick, std::function<void()> onMouseMove) {
     control->SetCursor(ui::Cursor::HandPoint);
-    control->OnClick = std::move(onClick);
+    control->OnClick = Unit5a::Command(std::move(onClick));
     control->OnMouseMove = [onMouseMove](int, int) { onMouseMove(); };
 }
 
@@ -177,6 +177,23 @@ std::wstring ProcessFilePath(DWORD processId) {
     return base::FromBuffer(path, MAX_PATH);
 }
 
+base::UniqueKernel RaiseToHigh(DWORD processId, uint32_t& previousClass) {
+    base::UniqueKernel process(Processes::OpenProcessById(
+        PROCESS_QUERY_INFORMATION | PROCESS_SET_INFORMATION | SYNCHRONIZE, processId));
+    if (!process) return process;
+    const DWORD priorityClass = ::GetPriorityClass(process.Get());
+    // A class that cannot be read could never be given back.
+    if (priorityClass == 0 || !::SetPriorityClass(process.Get(), HIGH_PRIORITY_CLASS)) return base::UniqueKernel();
+    previousClass = priorityClass;
+    return process;
+}
+
+void GiveClassBack(base::UniqueKernel& process, uint32_t priorityClass) {
+    if (process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT)
+        ::SetPriorityClass(process.Get(), priorityClass);
+    process.Close();
+}
+
 unsigned ProcessorCount() {
     DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     if (count == 0) {
@@ -219,7 +236,7 @@ TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     InfoLabel1a = AddLabel(*this, 152, 136, 110, 14, L"Worked programs:", link, false);
     InfoLabel1a->TextAlignment = ui::Alignment::Center;
     InfoLabel1a->SetCursor(ui::Cursor::HandPoint);
-    InfoLabel1a->OnClick = [this] { InfoLabel1aClick(); };
+    InfoLabel1a->OnClick = Unit5a::Command([this] { InfoLabel1aClick(); });
     InfoLabel1b = AddLabel(*this, 264, 136, 12, 14, L"0", bold, true);
     InfoLabel4a = AddLabel(*this, 144, 216, 111, 14, L"Processor loading (%) ", plain, true);
     InfoLabel4b = AddLabel(*this, 264, 216, 6, 14, L"0", plain, true);
@@ -256,18 +273,20 @@ TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     AdsLabel3 = AddLabel(*this, 252, 88, 71, 14, L"Brightfold!", link, true);
     AdsLabel3->Hint = L"Download Brightfold now";
     AdsLabel3->SetCursor(ui::Cursor::HandPoint);
-    AdsLabel3->OnClick = [this] { AdsLabel3Click(); };
+    AdsLabel3->OnClick = Unit5a::Command([this] { AdsLabel3Click(); });
 
-    PopupMenu1.Add(L"Fix registry problems", [this] { MenuItem1Click(); });
-    PopupMenu1.Add(L"Clean your system", [this] { MenuItem2Click(); });
+    using Unit5a::Command;
+    PopupMenu1.Add(L"Fix registry problems", Command([this] { MenuItem1Click(); }));
+    PopupMenu1.Add(L"Clean your system", Command([this] { MenuItem2Click(); }));
     PopupMenu1.Add(L"-");
-    PopupMenu1.Add(L"Undo manager", [this] { MenuItem3Click(); });
-    PopupMenu1.Add(L"Options", [this] { TopButton3Click(); });
+    PopupMenu1.Add(L"Undo manager", Command([this] { MenuItem3Click(); }));
+    PopupMenu1.Add(L"Options", Command([this] { TopButton3Click(); }));
     PopupMenu1.Add(L"-");
-    PopupMenu1.Add(L"Close", [this] { Button1Click(); });
+    PopupMenu1.Add(L"Close", Command([this] { Button1Click(); }));
     TrayIcon.Menu = &PopupMenu1;
-    TrayIcon.OnClick = [this] { IconClick(); };
-    TrayIcon.OnMouseMove = [this] { TrayMouseMove(); };
+    // Only the menu belongs to the icon; a left click brings a hidden window back. TrayMouseMove
+    // stays unbound, so the tooltip keeps the program's title.
+    TrayIcon.OnClick = Command([this] { IconClick(); });
 
     ProcessTimer.OnTimer = [this] { ProcessTimerEvent(); };
     MemTimer.OnTimer = [this] { MemTimerEvent(); };
@@ -276,9 +295,9 @@ TForm1a::TForm1a() : ui::Form(L"TForm1a", 500, 410) {
     OnCreate = [this] { CreateForm(); };
     OnShow = [this] { ShowForm(); };
     OnClose = [this](ui::CloseAction& action) { CloseForm(action); };
-    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    OnKeyDown = [this](WORD& key) { Unit5a::RunCommand([&] { FormKeyDown(key); }); };
     // Alt+F4 and a close request of the system ask first, as the "Close" button does.
-    OnSystemClose = [this] { Button1Click(); };
+    OnSystemClose = Command([this] { Button1Click(); });
     OnNCHitTest = [this](LRESULT& result, int x, int y) { WMNCHitTest(result, x, y); };
 }
 
@@ -358,8 +377,8 @@ void TForm1a::TopButton2Click() {
     // trim stays guarded to its end.
     const bool wasBusy = State.IsBusy;
     State.IsBusy = true;
+    base::ScopeExit restore([this, wasBusy] { State.IsBusy = wasBusy; });
     Unit5a::ShowInformation(HelpNotFoundText);
-    State.IsBusy = wasBusy;
 }
 
 void TForm1a::Button1Click() {
@@ -467,6 +486,11 @@ void TForm1a::MemTimerEvent() {
 
 void TForm1a::MemDefrag(int32_t percent) {
     if (State.IsBusy) return;
+    // However the work ends, the window is idle again with its usual cursor.
+    base::ScopeExit idle([this] {
+        SetCursor(ui::Cursor::Default);
+        State.IsBusy = false;
+    });
     SetCursor(ui::Cursor::HourGlass);
     ui::App().ProcessMessages();
     State.IsBusy = true;
@@ -480,7 +504,6 @@ void TForm1a::MemDefrag(int32_t percent) {
     SetCursor(ui::Cursor::Default);
     ui::App().ProcessMessages();
     State.LastProcess.Time = base::TimeOfDayNow();
-    State.IsBusy = false;
 }
 
 void TForm1a::SetTrimCursors(ui::Cursor cursor) {
@@ -492,27 +515,36 @@ void TForm1a::SetTrimCursors(ui::Cursor cursor) {
 
 void TForm1a::InfoLabel3bClick() {
     if (State.IsBusy) return;
-    ProgressBar->SetWidth(0);
-    ProgressBar->Show();
-    SetCursor(ui::Cursor::HourGlass);
-    SetTrimCursors(ui::Cursor::HourGlass);
-    ui::App().ProcessMessages();
-    State.IsBusy = true;
     {
-        base::UniqueKernel self(::OpenProcess(AllAccess, FALSE, ::GetCurrentProcessId()));
-        if (self) ::SetProcessWorkingSetSize(self.Get(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-    }
-    for (int step = 0; step <= 100; ++step) {
-        ProgressBar->SetWidth(ProgressWidth(step));
-        if (Handle()) ::UpdateWindow(Handle());
+        auto showIdleLook = [this] {
+            SetCursor(ui::Cursor::Default);
+            SetTrimCursors(ui::Cursor::HandPoint);
+            ProgressBar->Hide();
+        };
+        // However the trim ends, the window is idle again with its usual look.
+        base::ScopeExit idle([this, showIdleLook] {
+            showIdleLook();
+            State.IsBusy = false;
+        });
+        ProgressBar->SetWidth(0);
+        ProgressBar->Show();
+        SetCursor(ui::Cursor::HourGlass);
+        SetTrimCursors(ui::Cursor::HourGlass);
         ui::App().ProcessMessages();
-        ::Sleep(10);
+        State.IsBusy = true;
+        {
+            base::UniqueKernel self(::OpenProcess(AllAccess, FALSE, ::GetCurrentProcessId()));
+            if (self) ::SetProcessWorkingSetSize(self.Get(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+        }
+        for (int step = 0; step <= 100; ++step) {
+            ProgressBar->SetWidth(ProgressWidth(step));
+            if (Handle()) ::UpdateWindow(Handle());
+            ui::App().ProcessMessages();
+            ::Sleep(10);
+        }
+        showIdleLook();
+        ui::App().ProcessMessages();
     }
-    SetCursor(ui::Cursor::Default);
-    SetTrimCursors(ui::Cursor::HandPoint);
-    ProgressBar->Hide();
-    ui::App().ProcessMessages();
-    State.IsBusy = false;
     MemTimerEvent();
 }
 
@@ -535,11 +567,9 @@ void TForm1a::ProcessTimerEvent() {
     if (processId == State.LastProcess.ProcessID) return;
     ReturnLastPriority();
     State.LastProcess.ProcessID = processId;
-    // Read before the load test, so that a program recorded without being raised later gets its
-    // own class back and not the one of the program before it.
-    State.LastProcess.PriorityClass = PriorityClassOf(processId);
+    // A program recorded without being raised keeps its class and gets nothing back later.
     if (State.CpuUsage > 75) return;
-    SetPriorityOf(processId, HIGH_PRIORITY_CLASS);
+    State.LastProcess.Raised = RaiseToHigh(processId, State.LastProcess.PriorityClass);
 
     const std::wstring path = ProcessFilePath(processId);
     {
@@ -554,7 +584,7 @@ void TForm1a::ProcessTimerEvent() {
     State.LastProcess.FName = path;
 }
 
-void TForm1a::ReturnLastPriority() { SetPriorityOf(State.LastProcess.ProcessID, State.LastProcess.PriorityClass); }
+void TForm1a::ReturnLastPriority() { GiveClassBack(State.LastProcess.Raised, State.LastProcess.PriorityClass); }
 
 base::UniqueIcon TForm1a::GetFileIcon(const std::wstring& path) {
     HINSTANCE module = ::GetModuleHandleW(nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Handle.h"
+#include "base/ScopeExit.h"
 #include "shared/SkinnedWindow.h"
 #include "shared/Unit0.h"
 #include "shell/InstanceMessages.h"
@@ -24,10 +25,13 @@ namespace Unit1a {
 // The program the booster recorded last, with the priority class it had before it was raised.
 struct TLastProcess {
     uint32_t ProcessID = 0;
-    uint32_t PriorityClass = NORMAL_PRIORITY_CLASS;  // 0 when it could not be read
+    uint32_t PriorityClass = NORMAL_PRIORITY_CLASS;  // the class before it was raised
     HWND HWnd = nullptr;                             // the last foreground window seen
     double Time = 0;  // time of day of the last boost, optimisation or postponement
     std::wstring FName;
+    // The raised process, held open until it gets its class back: its id may name another
+    // process once it has ended. None while the recorded program was not raised.
+    base::UniqueKernel Raised;
 };
 
 // The main window's working state, which lives as long as the window: the busy flag, the
@@ -84,6 +88,13 @@ std::wstring TrayHint(const std::wstring& path, uint32_t freePercent);
 // Reading and setting a priority class, shared with the running-programs window.
 using Processes::PriorityClassOf;
 using Processes::SetPriorityOf;
+// Raises a process to HIGH and holds it open (query, set-information and synchronize rights),
+// with the class it had in previousClass. No handle, and nothing raised, when the process cannot
+// be opened so, its class cannot be read or it cannot be raised.
+base::UniqueKernel RaiseToHigh(DWORD processId, uint32_t& previousClass);
+// Gives a raised process its class back through its handle, unless it has ended meanwhile, and
+// closes the handle. Nothing without a handle.
+void GiveClassBack(base::UniqueKernel& process, uint32_t priorityClass);
 // The full path of a process's program file; empty when it cannot be read.
 std::wstring ProcessFilePath(DWORD processId);
 // Logical processors of the machine (at least 1).
@@ -184,7 +195,14 @@ template <class T>
 void ShowToolWindow(MainState& state, T*& var) {
     if (state.IsBusy) return;
     state.IsBusy = true;
-    T* window = ui::MakeForm<T>();
+    T* window = nullptr;
+    // Also when the window fails to be made, to show or to close, it goes and the main window is
+    // idle again.
+    base::ScopeExit idle([&state, &window] {
+        if (window) window->Release();
+        state.IsBusy = false;
+    });
+    window = new T();
     var = window;
     auto onDestroy = window->OnDestroy;
     T** slot = &var;
@@ -192,9 +210,8 @@ void ShowToolWindow(MainState& state, T*& var) {
         if (onDestroy) onDestroy();
         if (*slot == window) *slot = nullptr;
     };
+    window->CreateHandle();
     window->ShowModal();
-    window->Release();
-    state.IsBusy = false;
 }
 
 }  // namespace Unit1a

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/Handle.h"
+#include "base/ScopeExit.h"
 #include "base/Text.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
@@ -39,14 +40,25 @@ void SetPriorityByName(const std::wstring& name, DWORD priorityClass) {
 }
 
 // Ends every process of exactly this file name except this program's own process, whatever
-// name the system gives it.
+// name the system gives it, and except the processes the system cannot live without: those it
+// marks critical, and those that cannot be opened to ask.
 void TerminateByName(const std::wstring& name) {
     const DWORD self = ::GetCurrentProcessId();
     ForEachProcess([&](const ProcessEntry& entry) {
-        if (entry.fileName != name || entry.id == self) return;
+        if (entry.fileName != name || entry.id == self || ProcessIsCritical(entry.id) != std::optional<bool>(false))
+            return;
         base::UniqueKernel process(::OpenProcess(PROCESS_TERMINATE, TRUE, entry.id));
         if (process) ::TerminateProcess(process.Get(), UnloadExitCode);
     });
+}
+
+// Whether a running process of exactly this file name is marked critical by the system.
+bool AnyCriticalByName(const std::wstring& name) {
+    bool critical = false;
+    ForEachProcess([&](const ProcessEntry& entry) {
+        if (!critical && entry.fileName == name) critical = ProcessIsCritical(entry.id) == true;
+    });
+    return critical;
 }
 
 ui::Label* AddCommandLink(ui::Form& form, int top, const std::wstring& caption, std::function<void()> onClick) {
@@ -56,11 +68,15 @@ ui::Label* AddCommandLink(ui::Form& form, int top, const std::wstring& caption, 
     link->TextAlignment = ui::Alignment::Center;
     link->SetCaption(caption);
     link->SetCursor(ui::Cursor::HandPoint);
-    link->OnClick = std::move(onClick);
+    link->OnClick = Unit5a::Command(std::move(onClick));
     return link;
 }
 
 }  // namespace
+
+bool IsSystemProgram(const ProcessEntry& entry) {
+    return IsSystemProcess(entry.fileName) || ProcessIsCritical(entry.id) == true;
+}
 
 bool IsSystemProcess(const std::wstring& fileName) {
     const std::wstring upper = base::UpperAscii(fileName);
@@ -109,9 +125,9 @@ TForm1b::TForm1b() : ui::Form(L"TForm1b", 399, 461) {
     CheckBox1->SetCaption(L"Include system programs");
     CheckBox1->Color = 0xCDEEFA;
     CheckBox1->TabOrder = 1;
-    CheckBox1->OnClick = [this] { GetProcessList(); };
+    CheckBox1->OnClick = Unit5a::Command([this] { GetProcessList(); });
     Button4 = Skin.AddImageButton(264, 368, L"Close", 295, 376, MakeFont(L"Verdana", 11, true, LinkColor),
-                                  [this] { Button4Click(); }, [this] { Button4MouseMove(); });
+                                  Unit5a::Command([this] { Button4Click(); }), [this] { Button4MouseMove(); });
     Timer.SetInterval(1000);
     Timer.OnTimer = [this] { GetProcessList(); };
     OnCreate = [this] { CreateForm(); };
@@ -145,29 +161,33 @@ void TForm1b::CloseForm(ui::CloseAction& action) {
 void TForm1b::FormKeyDown(WORD& key) { Skin.CloseOnEscape(key); }
 
 void TForm1b::GetProcessList() {
-    ListBusy = true;
-    SetCursor(ui::Cursor::HourGlass);
-    ui::App().ProcessMessages();
-    // Taken after the loop ran, so that a row the user picked meanwhile counts. The selection
-    // follows the program, not the row: rows move whenever a process above it starts or ends.
-    const int selected = InfoList->Row();
-    const std::wstring selectedName = InfoList->Cell(0, selected);
+    {
+        ListBusy = true;
+        // However the rebuild ends, the commands and closing work again afterwards.
+        base::ScopeExit idle([this] {
+            ListBusy = false;
+            SetCursor(ui::Cursor::Default);
+        });
+        SetCursor(ui::Cursor::HourGlass);
+        ui::App().ProcessMessages();
+        // Taken after the loop ran, so that a row the user picked meanwhile counts. The selection
+        // follows the program, not the row: rows move whenever a process above it starts or ends.
+        const int selected = InfoList->Row();
+        const std::wstring selectedName = InfoList->Cell(0, selected);
 
-    const bool includeSystem = CheckBox1->Checked();
-    std::vector<std::wstring> names;
-    ForEachProcess([&](const ProcessEntry& entry) {
-        if (!includeSystem && IsSystemProcess(entry.fileName)) return;
-        const int row = static_cast<int>(names.size());
-        InfoList->SetCell(0, row, entry.fileName);
-        InfoList->SetCell(1, row, PriorityText(PriorityClassOf(entry.id)));
-        names.push_back(entry.fileName);
-    });
-    InfoList->SetRowCount(static_cast<int>(names.size()));
-    const int row = RowAfterRebuild(names, selectedName, selected);
-    if (row >= 0) InfoList->SetRow(row);
-
-    ListBusy = false;
-    SetCursor(ui::Cursor::Default);
+        const bool includeSystem = CheckBox1->Checked();
+        std::vector<std::wstring> names;
+        ForEachProcess([&](const ProcessEntry& entry) {
+            if (!includeSystem && IsSystemProgram(entry)) return;
+            const int row = static_cast<int>(names.size());
+            InfoList->SetCell(0, row, entry.fileName);
+            InfoList->SetCell(1, row, PriorityText(PriorityClassOf(entry.id)));
+            names.push_back(entry.fileName);
+        });
+        InfoList->SetRowCount(static_cast<int>(names.size()));
+        const int row = RowAfterRebuild(names, selectedName, selected);
+        if (row >= 0) InfoList->SetRow(row);
+    }
     ui::App().ProcessMessages();
 }
 
@@ -186,7 +206,7 @@ void TForm1b::Button2Click() {
 void TForm1b::Button3Click() {
     if (ListBusy) return;
     const std::wstring name = InfoList->Cell(0, InfoList->Row());
-    if (IsSystemProcess(name)) {
+    if (IsSystemProcess(name) || AnyCriticalByName(name)) {
         Unit5a::ShowInformation(L"Unload impossible!");
         return;
     }

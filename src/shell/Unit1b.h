@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/SkinnedWindow.h"
+#include "shell/Processes.h"
 #include "ui/Timer.h"
 #include "ui/WinControls.h"
 
@@ -19,6 +20,9 @@ extern const wchar_t* const SystemProcesses[SystemProcessCount];
 
 // Whether the file name, in any letter case, is one of SystemProcesses.
 bool IsSystemProcess(const std::wstring& fileName);
+// Whether a running process is one of the system's programs: its name is one of SystemProcesses,
+// or the system marks it critical. They are hidden unless asked for and never ended.
+bool IsSystemProgram(const Processes::ProcessEntry& entry);
 // The text of the priority column: "Normal", "High" or "Real"; empty for every other class and
 // for 0 (a process whose class could not be read).
 std::wstring PriorityText(DWORD priorityClass);

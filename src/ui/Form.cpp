@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/ScopeExit.h"
 #include "ui/Application.h"
 #include "ui/WinControls.h"
 
@@ -265,8 +266,20 @@ int Form::ShowModal() {
     ModalResult = mrNone;
     closeApproved_ = false;
     ++modalLevel_;
-    Show();
     bool quit = false;
+    // However the loop ends, also when the show or a handler outside a window's own messages
+    // fails, the form leaves its modal state and the other windows take input again.
+    base::ScopeExit leave([&] {
+        closeApproved_ = false;
+        --modalLevel_;
+        for (HWND window : disabled.windows)
+            if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+        Hide();
+        if (previousActive && ::IsWindow(previousActive) && ::IsWindowVisible(previousActive))
+            ::SetActiveWindow(previousActive);
+        if (quit) ::PostQuitMessage(0);
+    });
+    Show();
     while (ModalResult == mrNone) {
         if (!App().HandleMessage()) {
             quit = true;
@@ -279,14 +292,6 @@ int Form::ShowModal() {
             if (action == CloseAction::None) ModalResult = mrNone;
         }
     }
-    closeApproved_ = false;
-    --modalLevel_;
-    for (HWND window : disabled.windows)
-        if (::IsWindow(window)) ::EnableWindow(window, TRUE);
-    Hide();
-    if (previousActive && ::IsWindow(previousActive) && ::IsWindowVisible(previousActive))
-        ::SetActiveWindow(previousActive);
-    if (quit) ::PostQuitMessage(0);
     return ModalResult;
 }
 

@@ -110,9 +110,6 @@ void TrayIcon::HandleCallback(UINT mouseMessage) {
         case WM_LBUTTONUP:
             if (OnClick) OnClick();
             break;
-        case WM_MOUSEMOVE:
-            if (OnMouseMove) OnMouseMove();
-            break;
         default: break;
     }
 }

@@ -45,9 +45,8 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
-    PopupMenu* Menu = nullptr;          // opened by a right click
-    std::function<void()> OnClick;      // left click
-    std::function<void()> OnMouseMove;  // the pointer over the icon
+    PopupMenu* Menu = nullptr;      // opened by a right click
+    std::function<void()> OnClick;  // left click
 
     HWND Handle() const { return hwnd_; }
     // The callback the shell sends for a mouse event on the icon (for tests).

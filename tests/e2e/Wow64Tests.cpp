@@ -3,7 +3,6 @@
 // that 32-bit programs registered stay sound. Runs where this test program is itself a 32-bit
 // process on 64-bit Windows, as zentrova.exe beside it then is.
 #include <windows.h>
-#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "base/StringList.h"
 #include "base/Text.h"
 #include "registry/Fix.h"
+#include "shell/Unit1a.h"
 #include "support/TestSupport.h"
 
 using namespace e2e;
@@ -57,24 +57,41 @@ void MovePointerTo(int x, int y) {
     ::SendInput(1, &input, sizeof input);
 }
 
-// The text of the tooltip the notification area shows for an icon while the pointer rests on it.
-std::wstring TooltipOf(HWND icon) {
-    RECT rect{};
-    ::GetWindowRect(icon, &rect);
-    MovePointerTo(rect.right + 200, rect.bottom + 200);
+// The free-memory figure as the main window shows it on the screen, on its circle: the figure from
+// 0 to 100 whose painting by a main window of this process (same code, pictures and fonts) matches
+// the pixels there; -1 when none does.
+int FreeMemoryShown(HWND main) {
+    Unit1a::TForm1a* model = new Unit1a::TForm1a();
+    const RECT label = model->InfoLabel3b->BoundsRect();
+    const int width = label.right - label.left, height = label.bottom - label.top;
+    RECT window{};
+    ::GetWindowRect(main, &window);
+    // Over the window's background, which gives every button its normal face (the circle's hover
+    // face would hide the figure), then away from the window.
+    MovePointerTo(window.left + 250, window.bottom - 12);
     ::Sleep(300);
-    MovePointerTo((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    std::wstring text;
-    WaitUntil([&] {
-        for (HWND tip = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
-             tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
-            wchar_t buffer[256] = {};
-            if (::IsWindowVisible(tip) && ::SendMessageW(tip, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer)) > 0)
-                text = buffer;
-        }
-        return !text.empty();
-    });
-    return text;
+    MovePointerTo(window.right + 20, window.bottom + 20);
+    ::Sleep(300);
+    ui::Bitmap shown;
+    shown.Create(width, height);
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(shown.DC(), 0, 0, width, height, screen, window.left + label.left, window.top + label.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    ::GdiFlush();
+
+    int figure = -1;
+    ui::Bitmap painted;
+    for (int candidate = 0; candidate <= 100 && figure < 0; ++candidate) {
+        model->InfoLabel3b->SetCaption(base::IntToStr(candidate));
+        model->PaintTo(painted);
+        bool same = true;
+        for (int y = 0; y < height && same; ++y)
+            for (int x = 0; x < width && same; ++x)
+                same = painted.Pixel(label.left + x, label.top + y) == shown.Pixel(x, y);
+        if (same) figure = candidate;
+    }
+    model->Free();
+    return figure;
 }
 
 }  // namespace
@@ -105,13 +122,8 @@ TEST(Wow64EndToEnd, TheShippedProgramShowsSaneMetersAndCleansThe64BitView) {
     const HWND icon = NewTrayIcon(iconsBefore);
     ASSERT_NE(icon, nullptr) << "the icon in the notification area";
 
-    // The free-memory figure as the icon's tooltip shows it: a percentage of the whole memory.
-    const std::wstring tip = TooltipOf(icon);
-    const size_t at = tip.find(L"Free memory: ");
-    ASSERT_NE(at, std::wstring::npos) << base::ToAnsi(tip);
-    const int freePercent = std::stoi(tip.substr(at + 13));
-    EXPECT_GE(freePercent, 0);
-    EXPECT_LE(freePercent, 100) << base::ToAnsi(tip);
+    // The free-memory figure as the main window shows it: a percentage of the whole memory.
+    EXPECT_TRUE(WaitUntil([&] { return FreeMemoryShown(main) >= 0; })) << "the circle shows a figure from 0 to 100";
 
     // "Fix registry problems" from the icon's menu.
     ::PostMessageW(icon, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));

@@ -59,7 +59,7 @@ struct PlantedTree {
     std::vector<std::wstring> files;
     std::vector<std::wstring> folders;
 
-    PlantedTree() {
+    explicit PlantedTree(const std::wstring& parent = std::wstring()) : dir(parent) {
         files.push_back(dir.MakeFile(L"a.tmp", 512));
         files.push_back(dir.MakeFile(L"sub\\b.tmp", 1536));
         files.push_back(dir.MakeFile(L"sub\\deeper\\c.tmp", 2560));
@@ -225,6 +225,25 @@ TEST(FileScan, DriveAndShareRoots) {
         {L"\\\\?\\Volume{0d1f7a2e-0000-0000-0000-100000000000}\\Temp", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsDriveRoot(c.path), c.root) << Narrow(c.path);
+}
+
+// A folder of the list on a share (a profile redirected to the network) is walked and cleaned as
+// one on a drive, through the same final-path checks. (Under Wine the final path of a share is the
+// prefix's own folder for it, so the walk cannot tell the share's root here; the list never holds
+// one.)
+TEST_F(JunkTest, FoldersOnAShareAreScannedAndCleaned) {
+    const std::wstring share = L"\\\\ztserver\\share\\";
+    if (::GetFileAttributesW(share.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no share \\\\ztserver\\share (the test scripts make one in the prefix)";
+    PlantedTree tree(share);
+    Junk.FolderList.Add(tree.root);
+    ScanFilePhase(Junk);
+    EXPECT_EQ(Junk.FileList.Count(), static_cast<int>(tree.files.size()));
+    for (const auto& file : Junk.FileList) EXPECT_TRUE(base::StartsWith(file, tree.root)) << Narrow(file);
+    EXPECT_EQ(CleanFilePhase(Junk), static_cast<int>(tree.files.size()));
+    for (const auto& file : tree.files) EXPECT_FALSE(testsupport::FileExists(file)) << Narrow(file);
+    for (const auto& folder : tree.folders)
+        EXPECT_NE(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(folder);
 }
 
 // Anyone who may create a folder of the list may make it a link to other people's files.

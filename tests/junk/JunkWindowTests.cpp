@@ -496,3 +496,49 @@ TEST_F(JunkWindow, EveryOpeningBuildsItsFolderListAnew) {
     Form3 = ui::MakeForm<Unit3::TForm3>();
     EXPECT_EQ(Form3->Junk.FolderList.Lines(), first.Lines());
 }
+
+// A scan or a clean that fails halfway (as when memory runs out) leaves the window usable: idle,
+// with no result to clean, and the user told so in one line.
+TEST_F(JunkWindow, AScanOrACleanThatFailsLeavesTheWindowUsable) {
+    ScratchDir dir(ListedTempFolder());
+    dir.MakeFile(L"a.tmp", 10);
+    Form3->Show();
+    auto expectIdle = [] {
+        EXPECT_EQ(Unit3::State(Form3->Junk), WindowState::Idle);
+        EXPECT_FALSE(Form3->Junk.CommandRunning);
+        EXPECT_EQ(Form3->Button1.Caption->Caption(), L"Scan");
+        EXPECT_EQ(Form3->Button2.Caption->Caption(), L"Clean");
+        for (const auto* caption : {Form3->Button1.Caption, Form3->Button2.Caption, Form3->Button3.Caption})
+            EXPECT_EQ(caption->FontColor(), ui::clBlack);
+        for (const auto* link : {Form3->Label1c, Form3->Label2c}) {
+            EXPECT_TRUE(link->Enabled());
+            EXPECT_EQ(link->Caption(), L"What is this?");
+        }
+    };
+    std::wstring told;
+    {
+        FailWhen fail([] { return Form3->Junk.Busy && !Form3->Junk.FileList.Empty(); });
+        AnswerInformation(told);
+        ClickOn(*Form3->Button1.Caption);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    expectIdle();
+    EXPECT_EQ(InformationOf(*Form3->Button2.A), ClickScan) << "a failed scan leaves nothing to clean";
+
+    ClickOn(*Form3->Button1.Caption);
+    ASSERT_EQ(Unit3::State(Form3->Junk), WindowState::Scanned) << "the next scan runs to its end";
+    KeepOnly(Form3->Junk.FileList, dir.Path());
+    Form3->Junk.ValueList.Clear();
+    told.clear();
+    {
+        FailWhen fail([] { return Form3->Junk.Busy; });
+        AnswerInformation(told);
+        ClickOn(*Form3->Button2.Caption);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    expectIdle();
+    Form3->Close();
+    EXPECT_FALSE(Form3->Visible()) << "and it closes";
+}

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "JunkTestSupport.h"
@@ -71,7 +72,7 @@ struct ScratchBases {
 
 }  // namespace
 
-TEST(TempFolders, SafeEntriesAreFoldersBelowADriveRoot) {
+TEST(TempFolders, SafeEntriesAreFoldersBelowADriveRootOrAShare) {
     const struct {
         const wchar_t* path;
         bool safe;
@@ -90,7 +91,21 @@ TEST(TempFolders, SafeEntriesAreFoldersBelowADriveRoot) {
         {L"\\Temp\\", false},
         {L".\\", false},
         {L"C:Temp\\", false},
-        {L"\\\\server\\share\\Temp\\", false},
+        {L"\\\\server\\share\\Temp\\", true},
+        {L"\\\\srv.corp\\home$\\bob\\AppData\\Roaming\\Microsoft\\Office\\Recent\\", true},
+        {L"\\\\server\\share\\", false},
+        {L"\\\\server\\share\\\\", false},
+        {L"\\\\server\\", false},
+        {L"\\\\", false},
+        {L"\\\\\\server\\share\\Temp\\", false},
+        {L"\\\\server\\\\share\\Temp\\", false},
+        {L"\\\\server\\share\\Temp", false},
+        {L"\\\\server\\share\\..\\", false},
+        {L"\\\\server\\..\\Temp\\", false},
+        {L"\\\\..\\share\\Temp\\", false},
+        {L"\\\\.\\pipe\\Temp\\", false},
+        {L"\\\\?\\UNC\\server\\share\\Temp\\", false},
+        {L"\\\\server\\share\\C:\\Temp\\", false},
         {L"\\\\?\\C:\\Temp\\", false},
         {L"C:\\Temp", false},
         {L"C:\\..\\", false},
@@ -104,6 +119,33 @@ TEST(TempFolders, SafeEntriesAreFoldersBelowADriveRoot) {
         {L"1:\\Temp\\", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeFolderEntry(c.path), c.safe) << Narrow(c.path);
+}
+
+// Where the profile's folders are redirected to a share, the rows built on them stand as they do
+// on a drive; the rows that test for a folder find none there.
+TEST(TempFolders, FoldersRedirectedToAShareAreListed) {
+    TempFolderBases b;
+    const std::wstring profile = L"\\\\" + testsupport::UniqueName(L"ztserver") + L"\\profiles\\bob\\";
+    b.AccountName = L"bob";
+    b.WinDir = L"C:\\" + testsupport::UniqueName(L"ztwin") + L"\\";
+    b.AppDataDir = profile + L"AppData\\Roaming\\";
+    b.LocalAppDataDir = profile + L"AppData\\Local\\";
+    b.RecentDir = b.AppDataDir + L"Microsoft\\Windows\\Recent\\";
+    b.InternetCacheDir = b.LocalAppDataDir + L"Microsoft\\Windows\\Temporary Internet Files\\";
+    b.HistoryDir = b.LocalAppDataDir + L"Microsoft\\Windows\\History\\";
+
+    base::StringList folders;
+    AppendTempFolders(b, folders);
+    const std::vector<std::wstring> expected = {
+        b.RecentDir,
+        b.AppDataDir + L"Microsoft\\Office\\Recent\\",
+        b.InternetCacheDir,
+        b.HistoryDir,
+        b.LocalAppDataDir + L"Microsoft\\Windows\\INetCache\\",
+    };
+    std::vector<std::wstring> listed = Lines(folders);
+    listed.erase(std::remove(listed.begin(), listed.end(), L"C:\\ProgramData\\Temp\\"), listed.end());
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(TempFolders, UserProfileFolderFromDriveVersionAndName) {

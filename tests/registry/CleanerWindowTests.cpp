@@ -17,6 +17,7 @@
 #include "shared/Unit0.h"
 #include "shared/Unit2b.h"
 #include "shared/Unit2c.h"
+#include "shared/Unit5a.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -583,4 +584,53 @@ TEST_F(CleanerWindow, AFixWhoseRegistryEditorCannotStartRemovesNothingAndSaysWhy
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
     EXPECT_FALSE(testsupport::FileExists(dir_.Path() + L"Exclusions.txt"));
     EXPECT_FALSE(Form2a->State.ScanDone) << "the window is reset as after every fix";
+}
+
+// A scan or a fix that fails halfway (as when memory runs out) leaves the window usable: idle, with
+// nothing to fix until the next scan, and the user told so in one line.
+TEST_F(CleanerWindow, AScanOrAFixThatFailsLeavesTheWindowUsable) {
+    W().Show();
+    auto expectIdle = [this] {
+        EXPECT_FALSE(Form2a->State.Busy);
+        EXPECT_FALSE(Form2a->State.ScanDone);
+        EXPECT_EQ(Form2a->State.FoundList.Count(), 0);
+        EXPECT_EQ(W().Button1.Caption->Caption(), L"Scan");
+        EXPECT_EQ(W().Button2.Caption->FontColor(), ui::clBlack);
+        EXPECT_EQ(W().Button3.Caption->FontColor(), ui::clBlack);
+        for (int i = 0; i < RowCount; ++i) {
+            EXPECT_EQ(W().RowCaption[i]->FontColor(), Grey);
+            EXPECT_TRUE(W().RowLink[i]->Enabled());
+            EXPECT_EQ(W().RowLink[i]->Caption(), L"What is this?");
+        }
+        EXPECT_EQ(W().InfoLabel->Caption(), L"Please click \"Scan\" button.");
+    };
+    std::wstring told;
+    {
+        FailWhen fail([] { return Form2a->State.Busy; });
+        AnswerInformation(told);
+        ClickOn(*W().Button1.A);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    expectIdle();
+
+    ScratchKey scratch;
+    const std::wstring key = L"\\" + scratch.Path() + L"\\dead";
+    CreateKey(HKEY_CURRENT_USER, key.substr(1));
+    AppendFinding(Form2a->State, Form2a->State.ProgramPathCount, KeyItem(HKEY_CURRENT_USER, key),
+                  KeyDeletionBlock(HKEY_CURRENT_USER, key));
+    Form2a->State.TotalCount = SumOfCounters(Form2a->State);
+    Form2a->State.ScanDone = true;
+    told.clear();
+    {
+        FailWhen fail([] { return Form2a->State.Busy; });
+        AnswerInformation(told);
+        ClickOn(*W().Button2.A);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(1)));
+    expectIdle();
+    W().Close();
+    EXPECT_FALSE(W().Visible()) << "and it closes";
 }

@@ -9,6 +9,7 @@
 #include "registry/Fix.h"
 #include "registry/UndoFiles.h"
 #include "registry/Unit2d.h"
+#include "shared/Unit5a.h"
 #include "support/MessageWindows.h"
 #include "support/UiDriver.h"
 #include "FixTestSupport.h"
@@ -329,6 +330,31 @@ TEST_F(UndoWindowTest, WhileTheFolderIsListedTheWindowRefusesToCloseAndApplyAndD
     EXPECT_TRUE(asked_.empty()) << "Delete asked";
     EXPECT_TRUE(told_.empty()) << "Apply acted";
     EXPECT_FALSE(Form2d->Visible());
+}
+
+// Emptying the folder fails halfway (as when memory runs out): the window is usable again, and the
+// user is told so in one line.
+TEST_F(UndoWindowTest, ACleanThatFailsLeavesTheWindowUsable) {
+    for (const wchar_t* name : {L"a.reg", L"b.reg", L"c.reg"}) MakeScript(name, L"; undo");
+    auto& form = Open();
+    Answer(true);
+    NoteMessage();
+    {
+        FailWhen fail([&form] { return form.State.UndoBusy; });
+        ClickOn(*form.Label3);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told_, std::vector<std::wstring>{Unit5a::CommandFailedText});
+    EXPECT_FALSE(form.State.UndoBusy);
+    EXPECT_EQ(fixtest::FilesIn(DataDir).size(), 3u) << "the failure came before the first file went";
+
+    Answer(true);
+    NoteMessage();
+    ClickOn(*form.Button2.Caption);
+    EXPECT_EQ(told_.back(), L"Undo file has been deleted!") << "Delete works";
+    EXPECT_EQ(Listed().size(), 2u);
+    ClickOn(*form.Button3.Caption);
+    EXPECT_FALSE(form.Visible()) << "and it closes";
 }
 
 TEST_F(UndoWindowTest, OpenUndoFolderHandsTheDataFolderToTheShell) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "shared/Unit0.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "Sleepers.h"
+#include "shell/Processes.h"
 #include "shell/Unit1a.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
@@ -44,12 +47,17 @@ public:
 };
 int ToolForm::Destroyed = 0;
 
+// One that fails as it is shown, as running out of memory would make it.
+class FailingToolForm : public ToolForm {
+public:
+    FailingToolForm() {
+        OnShow = [] { throw std::bad_alloc(); };
+    }
+};
+
 ToolForm* ToolWindow = nullptr;
 ToolForm* OtherToolWindow = nullptr;
-
-std::wstring ProgramBeside(const wchar_t* name) {
-    return base::ExtractFileDir(ui::App().ExeName()) + L"\\" + name;
-}
+FailingToolForm* FailingToolWindow = nullptr;
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -190,6 +198,52 @@ TEST_F(MainWindow, ShowToolWindowOpensOneWindowAtATime) {
     EXPECT_EQ(ToolWindow, nullptr);
 }
 
+// A command that fails halfway (as when memory runs out) leaves the main window usable, and the
+// user is told so in one line: a tool window that cannot be shown, the manual trim, and (without
+// a message, as no command ran it) the memory optimizer.
+TEST_F(MainWindow, ACommandThatFailsLeavesTheWindowUsable) {
+    form->Show();
+    std::wstring told;
+    const int destroyed = ToolForm::Destroyed;
+    AnswerInformation(told);
+    Unit5a::RunCommand([this] { ShowToolWindow(form->State, FailingToolWindow); });
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    EXPECT_FALSE(form->State.IsBusy);
+    EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+    Pump();
+    EXPECT_EQ(ToolForm::Destroyed, destroyed + 1) << "the window that failed is released";
+    EXPECT_EQ(FailingToolWindow, nullptr);
+    WhenReady([] { return ToolWindow && ToolWindow->Visible(); }, [] { PressKey(ToolWindow->Handle(), VK_ESCAPE); });
+    ShowToolWindow(form->State, ToolWindow);
+    EXPECT_EQ(ToolForm::Destroyed, destroyed + 1) << "the next tool window opened";
+    Pump();
+
+    told.clear();
+    {
+        FailWhen fail([this] { return form->ProgressBar->Width() > 60; });
+        AnswerInformation(told);
+        ClickOn(*form->InfoLabel3b);
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    EXPECT_FALSE(form->State.IsBusy);
+    EXPECT_FALSE(form->ProgressBar->Visible());
+    EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
+    EXPECT_EQ(form->Circle.A->GetCursor(), ui::Cursor::HandPoint);
+
+    {
+        FailWhen fail([this] { return form->State.IsBusy; });
+        EXPECT_THROW(form->MemDefrag(1), std::bad_alloc);
+    }
+    EXPECT_FALSE(form->State.IsBusy);
+    EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
+    form->InfoLabel3b->SetCaption(L"x");
+    form->MemTimerEvent();
+    EXPECT_NE(form->InfoLabel3b->Caption(), L"x") << "the meters go on";
+    form->Button2Click();
+    EXPECT_FALSE(form->Visible()) << "and so do the commands";
+}
+
 TEST_F(MainWindow, WhileBusyTheCommandsAndTheTimersWorkWait) {
     form->Show();
     form->State.IsBusy = true;
@@ -218,8 +272,9 @@ TEST_F(MainWindow, WhileBusyTheCommandsAndTheTimersWorkWait) {
 
 TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     form->Show();
+    SetPriorityOf(self, BELOW_NORMAL_PRIORITY_CLASS);
     form->State.LastProcess.ProcessID = self;
-    form->State.LastProcess.PriorityClass = BELOW_NORMAL_PRIORITY_CLASS;
+    form->State.LastProcess.Raised = RaiseToHigh(self, form->State.LastProcess.PriorityClass);
     std::wstring question;
     WhenReady(ConfirmationShown, [&] {
         question = Form5b->InfoLabel->Caption();
@@ -228,7 +283,7 @@ TEST_F(MainWindow, CloseAsksAndNoLeavesEverything) {
     ClickOn(*form->Button1.Caption);
     EXPECT_EQ(question, L"Are you sure you want to unload the program?");
     EXPECT_TRUE(form->Visible());
-    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(HIGH_PRIORITY_CLASS)) << "still raised";
 
     WhenReady(ConfirmationShown, [] { PressKey(Form5b->Handle(), VK_ESCAPE); });
     form->PopupMenu1.Choose(L"Close");
@@ -471,6 +526,7 @@ TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
     EXPECT_EQ(form->State.LastProcess.ProcessID, self);
     EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(BELOW_NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_TRUE(form->State.LastProcess.Raised) << "held until its class goes back";
     EXPECT_TRUE(base::SameText(form->State.LastProcess.FName, ui::App().ExeName()))
         << form->State.LastProcess.FName;
     EXPECT_TRUE(base::EndsWith(form->InfoLabel2b->Caption(), L".exe")) << form->InfoLabel2b->Caption();
@@ -489,38 +545,79 @@ TEST_F(MainWindow, BoosterRaisesTheForegroundProgramAndGivesItsClassBack) {
 
     form->ReturnLastPriority();
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_FALSE(form->State.LastProcess.Raised);
 }
 
-TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithItsOwnClass) {
+TEST_F(MainWindow, AtHighLoadTheBoosterRecordsTheNewProgramWithoutRaisingIt) {
     SetPriorityOf(self, NORMAL_PRIORITY_CLASS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    // Without a console of its own: a console host would keep the test's output open.
-    std::wstring commandLine = L"\"" + ProgramBeside(L"zt_sleeper.exe") + L"\" 60";
-    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                                 nullptr, &startup, &started));
-    base::UniqueKernel process(started.hProcess), thread(started.hThread);
+    ScratchDir dir;
+    shelltest::Sleepers sleepers(dir, L"zt_sleeper.exe");
+    HANDLE before = sleepers.Start(IDLE_PRIORITY_CLASS);
+    const DWORD beforeId = ::GetProcessId(before);
 
-    form->State.LastProcess = TLastProcess{};
-    form->State.LastProcess.ProcessID = started.dwProcessId;
-    form->State.LastProcess.PriorityClass = IDLE_PRIORITY_CLASS;
+    TLastProcess& last = form->State.LastProcess;
+    last = TLastProcess{};
+    last.ProcessID = beforeId;
+    last.Raised = RaiseToHigh(beforeId, last.PriorityClass);
     form->InfoLabel2b->SetCaption(L"previous");
     form->State.CpuUsage = 90;
     ASSERT_TRUE(ShowInFront());
     form->ProcessTimerEvent();
-    EXPECT_EQ(PriorityClassOf(started.dwProcessId), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
+    EXPECT_EQ(::GetPriorityClass(before), static_cast<DWORD>(IDLE_PRIORITY_CLASS))
         << "the program before got its class back";
-    EXPECT_EQ(form->State.LastProcess.ProcessID, self);
-    EXPECT_EQ(form->State.LastProcess.PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS))
-        << "its own class";
+    EXPECT_EQ(last.ProcessID, self);
+    EXPECT_FALSE(last.Raised);
     EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "not raised";
     EXPECT_EQ(form->InfoLabel2b->Caption(), L"previous");
+
+    // A program that was not raised gets nothing back when the foreground moves on.
+    SetPriorityOf(self, ABOVE_NORMAL_PRIORITY_CLASS);
+    form->ReturnLastPriority();
+    EXPECT_EQ(PriorityClassOf(self), static_cast<DWORD>(ABOVE_NORMAL_PRIORITY_CLASS));
     // The file of another program of the same bitness as this one can be read (under WoW64 too).
-    EXPECT_TRUE(base::SameText(ProcessFilePath(started.dwProcessId), ProgramBeside(L"zt_sleeper.exe")))
-        << ProcessFilePath(started.dwProcessId);
-    ::TerminateProcess(process.Get(), 0);
-    ::WaitForSingleObject(process.Get(), 5000);
+    EXPECT_TRUE(base::SameText(ProcessFilePath(beforeId), dir.Path() + L"zt_sleeper.exe"))
+        << ProcessFilePath(beforeId);
+}
+
+// The system soon gives an ended program's id to another process. The booster holds the program it
+// raised and gives the class back through that handle: to it while it runs, whatever its id names
+// by then, and to nobody once it has ended.
+TEST_F(MainWindow, TheClassGoesBackOnlyToTheProgramThatWasRaised) {
+    ScratchDir dir;
+    shelltest::Sleepers sleepers(dir, L"zt_sleeper.exe");
+    HANDLE raised = sleepers.Start(IDLE_PRIORITY_CLASS);
+    HANDLE heir = sleepers.Start(BELOW_NORMAL_PRIORITY_CLASS);
+    const DWORD raisedId = ::GetProcessId(raised), heirId = ::GetProcessId(heir);
+    const auto realOpen = Processes::OpenProcessById;
+    auto giveRaisedIdToHeir = [&] {
+        Processes::OpenProcessById = [&](DWORD access, DWORD id) { return realOpen(access, id == raisedId ? heirId : id); };
+    };
+    TLastProcess& last = form->State.LastProcess;
+
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the raised program ended" : "the raised program runs");
+        Processes::OpenProcessById = realOpen;
+        last.ProcessID = raisedId;
+        last.Raised = RaiseToHigh(raisedId, last.PriorityClass);
+        ASSERT_TRUE(last.Raised);
+        EXPECT_EQ(last.PriorityClass, static_cast<uint32_t>(IDLE_PRIORITY_CLASS));
+        EXPECT_EQ(::GetPriorityClass(raised), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+        if (ended) shelltest::End(raised);
+        giveRaisedIdToHeir();
+        form->ReturnLastPriority();
+        EXPECT_FALSE(last.Raised);
+        EXPECT_EQ(::GetPriorityClass(heir), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+        if (!ended) {
+            EXPECT_EQ(::GetPriorityClass(raised), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+        }
+    }
+
+    // A process whose class cannot be read is not raised: there would be nothing to give back.
+    Processes::OpenProcessById = [&](DWORD access, DWORD id) { return realOpen(access & ~PROCESS_QUERY_INFORMATION, id); };
+    uint32_t previous = 0;
+    EXPECT_FALSE(RaiseToHigh(heirId, previous));
+    Processes::OpenProcessById = realOpen;
+    EXPECT_EQ(::GetPriorityClass(heir), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
 }
 
 TEST_F(MainWindow, TheDotCirclesEvenWhileBusy) {
@@ -552,10 +649,11 @@ TEST_F(MainWindow, TheIconBringsAHiddenWindowBackAndCarriesTheMenu) {
     EXPECT_EQ(form->Left(), (::GetSystemMetrics(SM_CXSCREEN) - 500) / 2);
     EXPECT_EQ(form->Top(), (::GetSystemMetrics(SM_CYSCREEN) - 410) / 2);
 
+    // Only the menu and that click belong to the icon: the pointer over it leaves the program's
+    // title as its tooltip.
     form->State.LastProcess.FName = L"C:\\Tools\\edit.exe";
-    form->State.MemStatus.FreePercent = 42;
     form->TrayIcon.HandleCallback(WM_MOUSEMOVE);
-    EXPECT_EQ(form->TrayIcon.Hint(), L"Accelerated program:\rC:\\Tools\\edit.exe\rFree memory: 42 %");
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Zentrova");
 }
 
 // Each command of the hub opens its own tool window modally, with the hub busy meanwhile.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Sleepers.h"
 #include "base/Handle.h"
 #include "base/Text.h"
 #include "shared/Unit5a.h"
 #include "shared/Unit5b.h"
+#include "shell/Processes.h"
 #include "shell/Unit1b.h"
 #include "support/MessageWindows.h"
 #include "support/TestSupport.h"
@@ -16,51 +19,13 @@
 #include "ui/Application.h"
 
 using namespace testsupport;
+using shelltest::Running;
+using shelltest::Sleepers;
 using Unit1b::TForm1b;
 using Unit5a::Form5a;
 using Unit5b::Form5b;
 
 namespace {
-
-// Processes started from a copy of the sleeper program under one file name; those still running
-// at the end are ended.
-class Sleepers {
-public:
-    Sleepers(const ScratchDir& dir, const std::wstring& fileName) : name_(fileName), path_(dir.Path() + fileName) {
-        const std::wstring sleeper = base::ExtractFileDir(ui::App().ExeName()) + L"\\zt_sleeper.exe";
-        EXPECT_TRUE(::CopyFileW(sleeper.c_str(), path_.c_str(), FALSE)) << "copying the sleeper program";
-    }
-    ~Sleepers() {
-        for (auto& process : processes_) {
-            if (::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process.Get(), 0);
-            ::WaitForSingleObject(process.Get(), 5000);
-        }
-    }
-    const std::wstring& Name() const { return name_; }
-
-    HANDLE Start(DWORD priorityClass = NORMAL_PRIORITY_CLASS) {
-        std::wstring commandLine = L"\"" + path_ + L"\" 120";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!::CreateProcessW(path_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                              nullptr, &startup, &info)) {
-            ADD_FAILURE() << "starting " << testing::PrintToString(path_);
-            return nullptr;
-        }
-        ::CloseHandle(info.hThread);
-        processes_.emplace_back(info.hProcess);
-        if (priorityClass != NORMAL_PRIORITY_CLASS) {
-            EXPECT_TRUE(::SetPriorityClass(info.hProcess, priorityClass));
-        }
-        return info.hProcess;
-    }
-
-private:
-    std::wstring name_;
-    std::wstring path_;
-    std::vector<base::UniqueKernel> processes_;
-};
 
 // Ended with exit code 1: a failure, and not 259, which reads as "still active" to whoever waits.
 bool EndedWithCode1(HANDLE process) {
@@ -68,8 +33,6 @@ bool EndedWithCode1(HANDLE process) {
     return ::WaitForSingleObject(process, 5000) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code) &&
            code == 1;
 }
-
-bool Running(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
 class RunningPrograms : public ::testing::Test {
 protected:
@@ -261,6 +224,69 @@ TEST_F(RunningPrograms, UnloadRefusesSystemProgramsAndNeverEndsTheProgramItself)
     EXPECT_FALSE(asked) << "no question for a system program or the program itself";
     EXPECT_FALSE(InformationShown());
     ClearActions();
+}
+
+// The system's table of names is from older systems: a process the system marks critical (it stops
+// when such a process ends) is a system program whatever its name, and one that cannot be opened
+// to ask is not ended either.
+TEST_F(RunningPrograms, ProcessesTheSystemMarksCriticalAreSystemPrograms) {
+    EXPECT_EQ(Processes::ProcessIsCritical(::GetCurrentProcessId()), std::optional<bool>(false))
+        << "asked of the system where it has the function, else none is critical";
+    Sleepers critical(dir, UniqueName(L"zk") + L".exe"), namesakes(dir, UniqueName(L"zn") + L".exe");
+    HANDLE marked = critical.Start();
+    HANDLE plain = namesakes.Start();
+    HANDLE unasked = namesakes.Start();
+    const DWORD markedId = ::GetProcessId(marked), unaskedId = ::GetProcessId(unasked);
+    const auto realQuery = Processes::ProcessIsCritical;
+    Processes::ProcessIsCritical = [&](DWORD id) -> std::optional<bool> {
+        if (id == markedId) return true;
+        if (id == unaskedId) return std::nullopt;
+        return realQuery(id);
+    };
+
+    form->Show();
+    EXPECT_TRUE(RowsOf(critical.Name()).empty()) << "hidden while the box is unticked";
+    EXPECT_EQ(RowsOf(namesakes.Name()).size(), 2u) << "one that cannot be asked is listed";
+    TickSystemPrograms();
+    ASSERT_EQ(RowsOf(critical.Name()).size(), 1u);
+
+    std::wstring told;
+    Select(critical.Name());
+    AnswerInformation(told);
+    ClickOn(*form->Button3Label);
+    EXPECT_EQ(told, L"Unload impossible!") << "and no question";
+    EXPECT_TRUE(Running(marked));
+
+    Select(namesakes.Name());
+    AnswerConfirmation(true);
+    ClickOn(*form->Button3Label);
+    EXPECT_TRUE(EndedWithCode1(plain));
+    EXPECT_TRUE(Running(unasked));
+    Processes::ProcessIsCritical = realQuery;
+}
+
+// A rebuild that fails halfway (as when memory runs out) leaves the window usable, and the user is
+// told in one line.
+TEST_F(RunningPrograms, ARebuildThatFailsLeavesTheWindowUsable) {
+    Sleepers sleepers(dir, UniqueName(L"zs") + L".exe");
+    HANDLE process = sleepers.Start();
+    form->Show();
+    std::wstring told;
+    {
+        FailWhen fail([this] { return form->ListBusy; });
+        AnswerInformation(told);
+        TickSystemPrograms();
+        EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_EQ(told, Unit5a::CommandFailedText);
+    EXPECT_FALSE(form->ListBusy);
+    EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
+
+    Select(sleepers.Name());
+    ClickOn(*form->Button1Label);
+    EXPECT_EQ(::GetPriorityClass(process), static_cast<DWORD>(HIGH_PRIORITY_CLASS)) << "the commands work";
+    form->Close();
+    EXPECT_FALSE(form->Visible()) << "and it closes";
 }
 
 TEST_F(RunningPrograms, RebuildsEverySecondKeepingTheRowAndWaitsWhileBusy) {

@@ -1,5 +1,6 @@
 #include "support/UiDriver.h"
 
+#include <new>
 #include <vector>
 
 #include "ui/Application.h"
@@ -109,6 +110,16 @@ StopWhen::StopWhen(std::function<bool()> condition, std::function<void()> stop) 
 }
 
 StopWhen::~StopWhen() { ui::App().OnProcessMessages = nullptr; }
+
+FailWhen::FailWhen(std::function<bool()> condition) {
+    ui::App().OnProcessMessages = [this, condition] {
+        if (failed_ || !condition()) return;
+        failed_ = true;
+        throw std::bad_alloc();
+    };
+}
+
+FailWhen::~FailWhen() { ui::App().OnProcessMessages = nullptr; }
 
 bool FocusedUnlessDeactivated(const ui::WinControl& control) {
     HWND form = control.Parent() ? control.Parent()->Handle() : nullptr;

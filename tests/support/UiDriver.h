@@ -55,6 +55,20 @@ private:
     int steps_ = 0;
 };
 
+// Makes the work in hand fail as running out of memory does: the first message-loop step at
+// which the condition holds throws std::bad_alloc (once); the hook goes with it.
+class FailWhen {
+public:
+    explicit FailWhen(std::function<bool()> condition);
+    ~FailWhen();
+    FailWhen(const FailWhen&) = delete;
+    FailWhen& operator=(const FailWhen&) = delete;
+    bool Failed() const { return failed_; }
+
+private:
+    bool failed_ = false;
+};
+
 // Whether the control has the keyboard focus. Other test programs share the display and may
 // take the activation at any moment; then the focus is not the form's to give, and this answers
 // true.
