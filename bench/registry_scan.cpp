@@ -305,16 +305,26 @@ int main() {
         {"ScanFonts", Unit2a::ScanFonts},
         {"ScanSounds", Unit2a::ScanSounds},
     };
-    std::printf("each routine alone (steps, items, ms, digest of its items and script):\n");
-    double sum = 0;
+    // Alone, a routine asks the disk and the registry every time; in a scan it remembers the answers
+    // of the scan so far (here: of its own run).
+    std::printf("each routine alone, then as in a scan (steps, items, ms, ms, digest of its items and script):\n");
+    double sum = 0, sumInScan = 0;
     for (const auto& routine : routines) {
         ResetState(state);
-        const double best = Milliseconds([&] { routine.Run(state); });
-        sum += best;
-        std::printf("  %-28s %7lld %6d %9.1f  %016llx\n", routine.Name, loopSteps, state.FoundList.Count(), best,
-                    Digest(state));
+        const double alone = Milliseconds([&] { routine.Run(state); });
+        const unsigned long long digest = Digest(state);
+        const long long steps = loopSteps;
+        ResetState(state);
+        const double inScan = Milliseconds([&] {
+            Unit2a::AnswersForScan answers(state.Answers);
+            routine.Run(state);
+        });
+        sum += alone;
+        sumInScan += inScan;
+        std::printf("  %-28s %7lld %6d %9.1f %9.1f  %016llx%s\n", routine.Name, steps, state.FoundList.Count(), alone,
+                    inScan, digest, Digest(state) == digest ? "" : " (differs as in a scan)");
     }
-    std::printf("  %-28s %7s %6s %9.1f\n", "sum", "", "", sum);
+    std::printf("  %-28s %7s %6s %9.1f %9.1f\n", "sum", "", "", sum, sumInScan);
     const double steps = Milliseconds([scanSteps] {
         for (long long i = 0; i < scanSteps; ++i) Unit2a::MessageLoopStep();
     });

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <vector>
 
 #include "base/Handle.h"
@@ -196,7 +198,8 @@ bool IsAsciiUpperable(wchar_t c) { return c >= 0x20 && c < 0x7F; }
 bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName, FileAnswers* answers) {
     RedirectionOff off(env.IsWow64);
     const bool unredirected = off.Active();
-    if (FileExistsInView(fileName, unredirected, answers)) return true;
+    // A path the redirection leaves alone has the same answer in both views.
+    if (FileExistsInView(fileName, unredirected && MayBeRedirected(env, fileName), answers)) return true;
     const std::wstring name = base::Contains(fileName, L"\\") ? base::ExtractFileName(fileName) : fileName;
     const bool listed = answers && answers->Active() && IsPlainListedName(name);
     for (const auto& folder : env.PathList) {
@@ -293,9 +296,25 @@ bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstrin
 
 bool FileExists(const std::wstring& path, FileAnswers* answers) { return FileExistsInView(path, false, answers); }
 
+bool MayBeRedirected(const SearchEnvironment& env, const std::wstring& path) {
+    const bool drivePath = path.size() >= 3 && path[0] < 128 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    if (!drivePath || env.WinDir.size() < 3) return true;
+    if (path.find_first_of(L"/~") != std::wstring::npos || path.find(L"\\\\", 2) != std::wstring::npos) return true;
+    // Every name between the backslashes must stand as the system reads it.
+    for (size_t start = 3; start < path.size();) {
+        const size_t end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring name = path.substr(start, end - start);
+        if (name == L"." || name == L".." || (!name.empty() && (name.back() == L'.' || name.back() == L' '))) return true;
+        start = end + 1;
+    }
+    const int n = static_cast<int>(env.WinDir.size());
+    return path.size() >= env.WinDir.size() &&
+           ::CompareStringOrdinal(path.c_str(), n, env.WinDir.c_str(), n, TRUE) == CSTR_EQUAL;
+}
+
 bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers) {
     if (FileExistsInView(path, false, answers)) return true;
-    if (!env.IsWow64) return false;
+    if (!env.IsWow64 || !MayBeRedirected(env, path)) return false;
     RedirectionOff off(true);
     return off.Active() && FileExistsInView(path, true, answers);
 }
@@ -306,7 +325,7 @@ bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstrin
         return answers->Answer(FileAnswers::Test::Folder, unredirected, path, [&path] { return DirectoryExists(path); });
     };
     if (folderTest(false)) return true;
-    if (!env.IsWow64) return false;
+    if (!env.IsWow64 || !MayBeRedirected(env, path)) return false;
     RedirectionOff off(true);
     return off.Active() && folderTest(true);
 }

@@ -130,6 +130,12 @@ bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstrin
 // FileExists as this process sees it, answered by the running scan's answers when given.
 bool FileExists(const std::wstring& path, FileAnswers* answers);
 
+// Whether WoW64 may send the path elsewhere for a 32-bit process. The system redirects only paths
+// inside the Windows folder (System32, lastgood\System32, the registry editor there); a path that
+// is not plainly outside it (relative, short names, "." or ".." parts, repeated or forward
+// slashes, names ending in a dot or blank, device forms) counts as one it may redirect.
+bool MayBeRedirected(const SearchEnvironment& env, const std::wstring& path);
+
 // Whether the system is 64-bit Windows, where HKEY_CLASSES_ROOT keeps the registrations of 32-bit
 // programs under WOW6432Node: a 64-bit process, or a 32-bit one under WoW64.
 bool Is64BitSystem(const SearchEnvironment& env);

@@ -174,6 +174,21 @@ TEST(PathTests, FileAndDirectoryExist) {
     EXPECT_FALSE(DirectoryExists(file));
 }
 
+TEST(PathTests, OnlyPathsInsideTheWindowsFolderMayBeRedirected) {
+    SearchEnvironment env;
+    env.WinDir = L"C:\\Windows\\";
+    for (const wchar_t* path : {L"C:\\Program Files\\App\\app.exe", L"D:\\Windows\\System32\\a.dll",
+                                L"C:\\WindowsApps\\a.exe", L"C:\\Windows", L"c:\\gone\\server.dll", L"C:\\a b\\c\\"})
+        EXPECT_FALSE(MayBeRedirected(env, path)) << path;
+    for (const wchar_t* path : {L"C:\\Windows\\System32\\a.dll", L"c:\\WINDOWS\\regedit.exe", L"a.dll",
+                                L"\\\\?\\C:\\Windows\\System32\\a.dll", L"C:\\x\\..\\Windows\\System32\\a.dll",
+                                L"C:\\WINDOW~1\\System32\\a.dll", L"C:/Windows/System32/a.dll", L"C:\\\\Windows\\a.dll",
+                                L"C:\\Windows.\\System32\\a.dll", L"C:\\Windows \\System32\\a.dll", L"C:a.dll", L""})
+        EXPECT_TRUE(MayBeRedirected(env, path)) << path;
+    env.WinDir.clear();
+    EXPECT_TRUE(MayBeRedirected(env, L"C:\\Program Files\\a.exe")) << "without a Windows folder nothing is certain";
+}
+
 TEST(FileAnswers, OnlyPlainNamesAreJudgedByAListing) {
     for (const wchar_t* name : {L"notepad.exe", L"a b.dll", L"x", L"lpt.exe", L"COM10.txt", L"console.exe", L"a..b"})
         EXPECT_TRUE(IsPlainListedName(name)) << name;
