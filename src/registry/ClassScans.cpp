@@ -80,9 +80,10 @@ void TestClassesRootKey(CleanerState& state, const std::wstring& name, const Cla
     }
 }
 
-// A server subkey (InprocServer32, LocalServer32) is dead when it names no file or a missing one.
-void TestServer(CleanerState& state, const RegUnit::KeyReader& classKey, const wchar_t* serverKey) {
-    const std::optional<std::wstring> server = classKey.ReadStringIfKeyExists(serverKey, std::wstring());
+// A server subkey (InprocServer32, LocalServer32), read as server, is dead when it names no file or
+// a missing one.
+void TestServer(CleanerState& state, const RegUnit::KeyReader& classKey, const wchar_t* serverKey,
+                const std::optional<std::wstring>& server) {
     if (!server) return;
     if (server->empty() || !FileFound(state, ExtractCommandFile(state.Env, *server)))
         ReportKey(state, state.RegProgramCount, classKey, serverKey, WritableTest | ExclusionTest);
@@ -92,6 +93,10 @@ void TestServer(CleanerState& state, const RegUnit::KeyReader& classKey, const w
 void TestClassIdentifier(CleanerState& state, const RegUnit::KeyReader& classes, const std::wstring& name,
                          const ClassesBranch& appIds, const ClassesBranch& typeLibs) {
     const RegUnit::KeyReader key(classes, name);
+    // Most classes hold their in-process server alone: read first, it tells with the class's count
+    // of subkeys that there is no other, so the tests of the others ask the registry nothing.
+    const wchar_t* const inprocServerKey = L"InprocServer32";
+    const std::optional<std::wstring> inprocServer = key.ReadStringIfKeyExists(inprocServerKey, std::wstring());
 
     // The registry matches value names in any letter case: the item says AppId, the script AppID.
     const std::wstring appId = key.ReadString(std::wstring(), L"AppId");
@@ -103,8 +108,9 @@ void TestClassIdentifier(CleanerState& state, const RegUnit::KeyReader& classes,
     if (!typeLib.empty() && !typeLibs.Holds(typeLib))
         ReportKey(state, state.ComCount, key, typeLibKey, WritableTest | ExclusionTest);
 
-    TestServer(state, key, L"InprocServer32");
-    TestServer(state, key, L"LocalServer32");
+    TestServer(state, key, inprocServerKey, inprocServer);
+    const wchar_t* const localServerKey = L"LocalServer32";
+    TestServer(state, key, localServerKey, key.ReadStringIfKeyExists(localServerKey, std::wstring()));
 
     // Only a bitmap subkey that names nothing is dead; the file it names is not looked for.
     const std::wstring bitmapKey = L"ToolboxBitmap32";

@@ -44,8 +44,12 @@ void KeyReader::Open() const {
     if (parent_ && parent_->state_ == State::Missing) {
         status = ERROR_FILE_NOT_FOUND;
     } else if (parent_ && parent_->state_ == State::Open && parent_->OpensFromHere(subKey_)) {
-        status = parent_->MayHaveSubKey(subKey_) ? OpenKeyReadOnly(parent_->key_.Get(), subKey_, opened)
-                                                 : ERROR_FILE_NOT_FOUND;
+        if (parent_->MayHaveSubKey(subKey_)) {
+            status = OpenKeyReadOnly(parent_->key_.Get(), subKey_, opened);
+            parent_->NoteOpen(subKey_, status);
+        } else {
+            status = ERROR_FILE_NOT_FOUND;
+        }
     } else {
         status = OpenKeyReadOnly(root_, NormalizeKeyPath(path_), opened);
     }
@@ -69,6 +73,14 @@ bool KeyReader::MayHaveSubKey(const std::wstring& subKey) const {
     if (subKey.empty() || state_ != State::Open || !ReadInfo()) return true;
     if (subKeyCount_ == 0) return false;
     if (subKeyCount_ > ListedSubKeys) return true;
+    const std::wstring first = subKey.substr(0, subKey.find(L'\\'));
+    if (!namesRead_ && subKeyCount_ == 1) {
+        // Of a key's only subkey, opening the one asked for tells as much as listing it would
+        // (NoteOpen keeps what it told); a second name is looked up in the list.
+        for (const auto& name : absentSubKeys_)
+            if (SameName(name, first)) return false;
+        if (absentSubKeys_.empty()) return true;
+    }
     if (!namesRead_) {
         namesRead_ = true;
         namesValid_ = true;
@@ -81,10 +93,22 @@ bool KeyReader::MayHaveSubKey(const std::wstring& subKey) const {
         }
     }
     if (!namesValid_) return true;
-    const std::wstring first = subKey.substr(0, subKey.find(L'\\'));
     for (const auto& name : subKeyNames_)
         if (SameName(name, first)) return true;
     return false;
+}
+
+void KeyReader::NoteOpen(const std::wstring& subKey, LONG status) const {
+    // An empty path opens the key itself and tells nothing of its subkeys.
+    if (subKey.empty() || namesRead_ || !infoRead_ || !infoValid_ || subKeyCount_ != 1) return;
+    const size_t slash = subKey.find(L'\\');
+    if (status == ERROR_SUCCESS) {
+        // The key's only subkey is the first name of the path that opened.
+        subKeyNames_.assign(1, subKey.substr(0, slash));
+        namesRead_ = namesValid_ = true;
+    } else if (Missing(status) && slash == std::wstring::npos) {
+        absentSubKeys_.push_back(subKey);
+    }
 }
 
 bool KeyReader::MayHaveValue(const std::wstring& name) const {
@@ -121,7 +145,9 @@ std::wstring KeyReader::ReadString(const std::wstring& subKey, const std::wstrin
     if (subKey.empty()) return MayHaveValue(name) ? ReadStringOf(key_.Get(), name) : std::wstring();
     if (!MayHaveSubKey(subKey)) return std::wstring();
     HKEY opened = nullptr;
-    if (OpenKeyReadOnly(key_.Get(), subKey, opened) != ERROR_SUCCESS) return std::wstring();
+    const LONG status = OpenKeyReadOnly(key_.Get(), subKey, opened);
+    NoteOpen(subKey, status);
+    if (status != ERROR_SUCCESS) return std::wstring();
     base::UniqueKey below(opened);
     return ReadStringOf(below.Get(), name);
 }
@@ -135,6 +161,7 @@ std::optional<std::wstring> KeyReader::ReadStringIfKeyExists(const std::wstring&
         // Read rights include the rights RegKeyExists asks for, and are the first the read tries.
         base::UniqueKey below;
         const LONG status = ::RegOpenKeyExW(key_.Get(), subKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, below.Receive());
+        NoteOpen(subKey, status);
         if (status == ERROR_SUCCESS) return ReadStringOf(below.Get(), name);
         if (Missing(status)) return std::nullopt;
     }
@@ -157,7 +184,9 @@ bool KeyReader::OpensWith(const std::wstring& subKey, REGSAM access,
     if (state_ != State::Open || !OpensFromHere(subKey)) return routine(root_, SubPath(subKey));
     if (!MayHaveSubKey(subKey)) return false;
     base::UniqueKey below;
-    return ::RegOpenKeyExW(key_.Get(), subKey.c_str(), 0, access, below.Receive()) == ERROR_SUCCESS;
+    const LONG status = ::RegOpenKeyExW(key_.Get(), subKey.c_str(), 0, access, below.Receive());
+    NoteOpen(subKey, status);
+    return status == ERROR_SUCCESS;
 }
 
 bool KeyReader::KeyExists(const std::wstring& subKey) const {

@@ -6,7 +6,8 @@
 // - a key below it is opened from it instead of from the root (the system checks the rights of
 //   the key that is opened, whatever key it is opened from);
 // - the key's counts answer for a subkey or a value it cannot hold (it has no subkeys, or a few
-//   of which none bears the name; the value name is longer than any it holds) without asking;
+//   of which none bears the name; the value name is longer than any it holds) without asking; of a
+//   key with a single subkey, the open of the one asked for names it;
 // - nothing lies below a key that does not exist; a key that exists but does not open for reading
 //   sends every read to the routine itself with the full path, since a key below it may still be
 //   readable.
@@ -64,8 +65,12 @@ private:
     void Open() const;
     // Reads the key's counts once; false when they cannot be read.
     bool ReadInfo() const;
-    // False only when the key's counts show that no key below it begins with subKey.
+    // False only when the key's counts (and its names, where it has a few) show that no key below
+    // it begins with subKey.
     bool MayHaveSubKey(const std::wstring& subKey) const;
+    // Keeps what an open of subKey from this key told of a key with a single subkey: its name when
+    // the open succeeded, an absent name when the key was not there.
+    void NoteOpen(const std::wstring& subKey, LONG status) const;
     // False only when the key's counts show that it holds no value of that name.
     bool MayHaveValue(const std::wstring& name) const;
     // Whether the subkey opens from this key exactly as its full path does from the root.
@@ -88,6 +93,7 @@ private:
     mutable bool namesRead_ = false;
     mutable bool namesValid_ = false;
     mutable std::vector<std::wstring> subKeyNames_;
+    mutable std::vector<std::wstring> absentSubKeys_;  // of a key with one subkey, names it does not hold
 };
 
 }  // namespace RegUnit

@@ -60,6 +60,8 @@ TEST(RegKeyReader, EveryReadGivesWhatTheRoutineGivesForTheFullPath) {
     WriteString(LM, base + L"\\few\\InprocServer32", L"", L"C:\\a.dll");
     WriteString(LM, base + L"\\few\\ProgID", L"", L"a.b");
     for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) CreateKey(LM, base + L"\\many\\" + name);
+    // A single subkey is named by the first open that finds it, or listed after a miss.
+    WriteString(LM, base + L"\\one\\InprocServer32", L"", L"C:\\c.dll");
     WriteString(LM, base + L"\\many\\LocalServer32", L"", L"C:\\b.exe /x");
     WriteString(LM, base + L"\\locked", L"", L"kept");
     // A key the user may not read at all, with a key below it that everyone may read.
@@ -82,6 +84,14 @@ TEST(RegKeyReader, EveryReadGivesWhatTheRoutineGivesForTheFullPath) {
                              names);
         const KeyReader few(reader, L"few");
         ExpectSameAsRoutines(few, {L"", L"InprocServer32", L"PROGID", L"TypeLib", L"LocalServer32"}, names);
+        const KeyReader oneFoundFirst(reader, L"one");
+        ExpectSameAsRoutines(oneFoundFirst, {L"INPROCSERVER32", L"TypeLib", L"InprocServer32\\x", L"", L"LocalServer32"},
+                             names);
+        const KeyReader oneMissedFirst(reader, L"one");
+        ExpectSameAsRoutines(oneMissedFirst, {L"TypeLib", L"typelib", L"LocalServer32", L"InprocServer32", L"x\\y"},
+                             names);
+        const KeyReader oneItselfFirst(reader, L"one");
+        ExpectSameAsRoutines(oneItselfFirst, {L"", L"InprocServer32", L"TypeLib"}, names);
         const KeyReader many(reader, L"many");
         ExpectSameAsRoutines(many, {L"", L"LocalServer32", L"a", L"TypeLib"}, names);
         const KeyReader hidden(reader, L"hidden");
