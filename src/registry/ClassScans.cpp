@@ -34,9 +34,9 @@ bool NamesMissingFile(CleanerState& state, const std::wstring& path) {
 
 // Runs the tests of one top key in their order; returns early where a test ends the work on it.
 // The key is opened once for all its tests, the CLSID branch once for the routine.
-void TestClassesRootKey(CleanerState& state, const std::wstring& name, const ClassesBranch& classIds,
-                        KeyLookups& classNames) {
-    const RegUnit::KeyReader key(Root, L"\\" + name);
+void TestClassesRootKey(CleanerState& state, const RegUnit::KeyReader& classesRoot, const std::wstring& name,
+                        const ClassesBranch& classIds, KeyLookups& classNames) {
+    const RegUnit::KeyReader key(classesRoot, name);
 
     state.TotalCount = 0;
     CountRegValues(state, key);
@@ -124,14 +124,14 @@ void TestClassIdentifier(CleanerState& state, const RegUnit::KeyReader& classes,
 void ScanClassesRoot(CleanerState& state) {
     const ClassesBranch classIds(state, L"CLSID");
     KeyLookups classNames(state);
+    // The top keys are opened from the root held open: each open from the root's own name costs
+    // the system more than one from a key.
+    const RegUnit::KeyReader classesRoot(Root, std::wstring());
     base::StringList names;
-    RegUnit::RegGetKeyNames(Root, L"\\", names);
+    classesRoot.GetKeyNames(names);
     ForEachName(
         state, names,
-        [&state, &classIds, &classNames](const std::wstring& name) {
-            TestClassesRootKey(state, name, classIds, classNames);
-        },
-        2);
+        [&](const std::wstring& name) { TestClassesRootKey(state, classesRoot, name, classIds, classNames); }, 2);
 }
 
 void ScanClsid(CleanerState& state) {

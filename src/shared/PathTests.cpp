@@ -156,9 +156,13 @@ std::wstring ExtractCommandFile(const SearchEnvironment& env, const std::wstring
     size_t r = Pos(L":\\", s, 3);
     if (r > 4) s.resize(r - 2);
     // End at the first known program or library extension.
+    std::wstring upper = UpperAscii(s);
     for (const wchar_t* extension : {L".EXE", L".DLL", L".BAT", L".CMD", L".CPL", L".APL", L".BPL", L".OCX"}) {
-        size_t e = Pos(extension, UpperAscii(s));
-        if (e > 0) s.resize(e + 3);
+        size_t e = Pos(extension, upper);
+        if (e > 0) {
+            s.resize(e + 3);
+            upper.resize(e + 3);
+        }
     }
     if (UpperAscii(s.substr(0, 6)) == L"START ") s.erase(0, 6);
     size_t bar = Pos(L"|,", s);
