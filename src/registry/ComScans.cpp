@@ -47,7 +47,7 @@ void ScanTypeLibs(CleanerState& state) {
         for (const wchar_t* platform : {L"\\0\\win32", L"\\0\\win64"}) {
             const std::wstring key = versions[0] + platform;
             const std::optional<std::wstring> path = library.ReadStringIfKeyExists(key, L"");
-            if (!path || path->empty() || FileExistsInEitherView(state.Env, *path, &state.Answers)) continue;
+            if (!path || path->empty() || FileInEitherView(state, *path)) continue;
             if (FileFound(state, ExtractCommandFile(state.Env, *path))) continue;
             ReportKey(state, state.ComCount, library, key, WritableTest | ExclusionTest);
         }

@@ -174,18 +174,17 @@ FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::ws
     if (opened != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(opened)};
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!RegUnit::QueryValue(h.Get(), name, type, data)) {
+    const bool read = RegUnit::QueryValue(h.Get(), name, type, data);
+    if (!read) {
         // A value that exists and cannot be read would be removed with no way back.
         const LONG asked = ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (asked == ERROR_SUCCESS || !IsAbsent(asked))
             return {FixFault::EntryNotRead, static_cast<DWORD>(asked == ERROR_SUCCESS ? ERROR_READ_FAULT : asked)};
-        state.UndoList.Add(KeyLine(root, path));
-        state.UndoList.Add(L"");
-        return {};
     }
     state.UndoList.Add(KeyLine(root, path));
-    for (const std::wstring& line : ScriptValueLines(spelling.ValueName(rootKey, path, h.Get(), name), type, data))
-        state.UndoList.Add(line);
+    if (read)
+        for (const std::wstring& line : ScriptValueLines(spelling.ValueName(rootKey, path, h.Get(), name), type, data))
+            state.UndoList.Add(line);
     state.UndoList.Add(L"");
     return {};
 }

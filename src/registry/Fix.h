@@ -83,7 +83,7 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked);
 // the value is gone); nothing when the key is gone. A fault when the key or the value exists and
 // cannot be read: the value cannot be removed safely.
 FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
-                 const std::wstring& name);
+                      const std::wstring& name);
 // Appends the key with its whole subtree to state.UndoList: for the key and each key below it, in
 // the order the registry lists them, its key line, a value line (or lines) for every value with
 // its type and bytes as stored, and an empty line. Nothing when the key does not exist. A fault

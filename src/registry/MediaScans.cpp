@@ -30,7 +30,7 @@ bool IsFullPath(const std::wstring& path) {
 bool SoundFileFound(CleanerState& state, const std::wstring& path) {
     if (FileFound(state, path)) return true;
     const bool bareName = !path.empty() && path.find_first_of(L"\\/:") == std::wstring::npos;
-    return bareName && FileExistsInEitherView(state.Env, state.Env.WinDir + L"Media\\" + path, &state.Answers);
+    return bareName && FileInEitherView(state, state.Env.WinDir + L"Media\\" + path);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void ScanHtmlHelp(CleanerState& state) {
         if (data.empty()) return;
         // The data names the folder of the help file; the search folders are not consulted.
         const std::wstring folder = base::IncludeTrailingBackslash(ExtractCommandFile(state.Env, data));
-        if (FileExistsInEitherView(state.Env, folder + name, &state.Answers)) return;
+        if (FileInEitherView(state, folder + name)) return;
         ReportValue(state, state.HelpSoundCount, HKEY_LOCAL_MACHINE, HtmlHelpKey, name, ExclusionTest);
     });
 }
@@ -56,7 +56,7 @@ void ScanFonts(CleanerState& state) {
         if (data.empty()) return;
         // The data is a file name inside the fonts folder, or the full path of a font kept
         // elsewhere (as fonts installed for one program or one user are).
-        if (FileExistsInEitherView(state.Env, IsFullPath(data) ? data : state.Env.WinDir + L"Fonts\\" + data, &state.Answers)) return;
+        if (FileInEitherView(state, IsFullPath(data) ? data : state.Env.WinDir + L"Fonts\\" + data)) return;
         ReportValue(state, state.FontSoundCount, HKEY_LOCAL_MACHINE, FontsKey, name, ExclusionTest);
     });
 }

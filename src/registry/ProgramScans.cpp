@@ -68,7 +68,7 @@ void ScanCompatStore(CleanerState& state) {
         const std::wstring item = ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name);
         if (!IsReportable(CompatStoreKey, name) || IsExcluded(state, item)) return;
         const std::wstring drive = base::UpperAscii(name.substr(0, 1));
-        if (base::Contains(state.Env.FixedDrives, drive) && FileExistsInEitherView(state.Env, name, &state.Answers)) return;
+        if (base::Contains(state.Env.FixedDrives, drive) && FileInEitherView(state, name)) return;
         AppendFinding(state, state.ProgramPathCount, item, ValueDeletionBlock(HKEY_CURRENT_USER, CompatStoreKey, name));
     });
 }

@@ -80,6 +80,14 @@ bool FileFound(CleanerState& state, const std::wstring& path) {
     return FileExists(path, &state.Answers) || FileExistsInPath(state.Env, path, &state.Answers);
 }
 
+bool FileInEitherView(CleanerState& state, const std::wstring& path) {
+    return FileExistsInEitherView(state.Env, path, &state.Answers);
+}
+
+bool FolderInEitherView(CleanerState& state, const std::wstring& path) {
+    return DirectoryExistsInEitherView(state.Env, path, &state.Answers);
+}
+
 bool IsPlaceholder(const std::wstring& path) {
     auto isNameCharacter = [](wchar_t c) { return (c < 128 && iswalnum(c)) || c == L'_' || c == L'%'; };
     if (path.size() < 2 || path[0] != L'%') return false;

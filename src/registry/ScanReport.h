@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include <string>
-#include <unordered_map>
 
+#include "base/Remembered.h"
 #include "shared/RegKeyReader.h"
 
 namespace Unit2a {
@@ -47,17 +47,12 @@ public:
     // ask gives the registry's answer for the name.
     template <class Ask>
     bool Answer(const std::wstring& name, Ask ask) {
-        if (!remember_) return ask();
-        auto found = answers_.find(name);
-        if (found != answers_.end()) return found->second;
-        const bool answer = ask();
-        answers_.emplace(name, answer);
-        return answer;
+        return remember_ ? base::RememberedAnswer(answers_, name, ask) : ask();
     }
 
 private:
     bool remember_;
-    std::unordered_map<std::wstring, bool> answers_;
+    base::RememberedAnswers answers_;
 };
 
 // A branch of HKEY_CLASSES_ROOT that a routine looks identifiers up in ("CLSID", "AppID",
@@ -80,6 +75,10 @@ private:
 // Whether a file of the path exists as this process sees it, or FileExistsInPath finds it (with
 // the file-system redirection off: the path itself, then its bare name in the search folders).
 bool FileFound(CleanerState& state, const std::wstring& path);
+// FileExistsInEitherView and DirectoryExistsInEitherView in the cleaner's search environment, with
+// the answers of the running scan.
+bool FileInEitherView(CleanerState& state, const std::wstring& path);
+bool FolderInEitherView(CleanerState& state, const std::wstring& path);
 
 // Whether a path cut out of an icon reference or a command is a placeholder that the shell fills
 // in (%1, %L, %*, ...) rather than a file: there is nothing on disk to look for.

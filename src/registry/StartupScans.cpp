@@ -23,7 +23,8 @@ const std::wstring InstallerFoldersKey = L"\\SOFTWARE\\Microsoft\\Windows\\Curre
 // in the search folders.
 bool CommandProgramFound(CleanerState& state, const std::wstring& command) {
     const std::wstring path = ExtractCommandFile(state.Env, command);
-    return FileExistsInEitherView(state.Env, path, &state.Answers) || FileExistsInPath(state.Env, base::ExtractFileName(path), &state.Answers);
+    return FileInEitherView(state, path) ||
+           FileExistsInPath(state.Env, base::ExtractFileName(path), &state.Answers);
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void ScanInstallerFolders(CleanerState& state) {
     base::StringList names;
     RegGetValueNames(HKEY_LOCAL_MACHINE, InstallerFoldersKey, names);
     ForEachName(state, names, [&state](const std::wstring& name) {
-        if (DirectoryExistsInEitherView(state.Env, name, &state.Answers)) return;
+        if (FolderInEitherView(state, name)) return;
         ReportValue(state, state.InstallerFolderCount, HKEY_LOCAL_MACHINE, InstallerFoldersKey, name, ExclusionTest);
     });
 }

@@ -189,10 +189,25 @@ std::wstring DoubleBackslashes(const std::wstring& text) {
 
 namespace {
 
-// FileExists in the view the caller has switched to, answered from the scan's answers when given.
+// FileExists or DirectoryExists in the view the caller has switched to, answered from the scan's
+// answers when given.
+bool ExistsInView(FileAnswers::Test test, const std::wstring& path, bool unredirected, FileAnswers* answers) {
+    auto ask = [test, &path] { return test == FileAnswers::Test::File ? FileExists(path) : DirectoryExists(path); };
+    return answers ? answers->Answer(test, unredirected, path, ask) : ask();
+}
+
 bool FileExistsInView(const std::wstring& path, bool unredirected, FileAnswers* answers) {
-    if (!answers) return FileExists(path);
-    return answers->Answer(FileAnswers::Test::File, unredirected, path, [&path] { return FileExists(path); });
+    return ExistsInView(FileAnswers::Test::File, path, unredirected, answers);
+}
+
+// The test as this process sees the path, then, where WoW64 may send the path elsewhere, with the
+// redirection off.
+bool ExistsInEitherView(FileAnswers::Test test, const SearchEnvironment& env, const std::wstring& path,
+                        FileAnswers* answers) {
+    if (ExistsInView(test, path, false, answers)) return true;
+    if (!env.IsWow64 || !MayBeRedirected(env, path)) return false;
+    RedirectionOff off(true);
+    return off.Active() && ExistsInView(test, path, true, answers);
 }
 
 bool IsAsciiUpperable(wchar_t c) { return c >= 0x20 && c < 0x7F; }
@@ -301,14 +316,16 @@ bool DirectoryExistsUnredirected(const SearchEnvironment& env, const std::wstrin
 bool FileExists(const std::wstring& path, FileAnswers* answers) { return FileExistsInView(path, false, answers); }
 
 bool MayBeRedirected(const SearchEnvironment& env, const std::wstring& path) {
-    const bool drivePath = path.size() >= 3 && path[0] < 128 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    const bool drivePath =
+        path.size() >= 3 && path[0] < 128 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
     if (!drivePath || env.WinDir.size() < 3) return true;
     if (path.find_first_of(L"/~") != std::wstring::npos || path.find(L"\\\\", 2) != std::wstring::npos) return true;
     // Every name between the backslashes must stand as the system reads it.
     for (size_t start = 3; start < path.size();) {
         const size_t end = std::min(path.find(L'\\', start), path.size());
         const std::wstring name = path.substr(start, end - start);
-        if (name == L"." || name == L".." || (!name.empty() && (name.back() == L'.' || name.back() == L' '))) return true;
+        const bool dropsItsEnd = !name.empty() && (name.back() == L'.' || name.back() == L' ');
+        if (name == L"." || name == L".." || dropsItsEnd) return true;
         start = end + 1;
     }
     const int n = static_cast<int>(env.WinDir.size());
@@ -317,21 +334,11 @@ bool MayBeRedirected(const SearchEnvironment& env, const std::wstring& path) {
 }
 
 bool FileExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers) {
-    if (FileExistsInView(path, false, answers)) return true;
-    if (!env.IsWow64 || !MayBeRedirected(env, path)) return false;
-    RedirectionOff off(true);
-    return off.Active() && FileExistsInView(path, true, answers);
+    return ExistsInEitherView(FileAnswers::Test::File, env, path, answers);
 }
 
 bool DirectoryExistsInEitherView(const SearchEnvironment& env, const std::wstring& path, FileAnswers* answers) {
-    auto folderTest = [&path, answers](bool unredirected) {
-        if (!answers) return DirectoryExists(path);
-        return answers->Answer(FileAnswers::Test::Folder, unredirected, path, [&path] { return DirectoryExists(path); });
-    };
-    if (folderTest(false)) return true;
-    if (!env.IsWow64 || !MayBeRedirected(env, path)) return false;
-    RedirectionOff off(true);
-    return off.Active() && folderTest(true);
+    return ExistsInEitherView(FileAnswers::Test::Folder, env, path, answers);
 }
 
 bool Is64BitSystem(const SearchEnvironment& env) { return env.IsWow64 || sizeof(void*) == 8; }

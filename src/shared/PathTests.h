@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Remembered.h"
 #include "base/StringList.h"
 
 namespace Unit2a {
@@ -55,7 +56,7 @@ private:
     const Listing& ListingOf(const std::wstring& folder, bool unredirected);
 
     bool active_ = false;
-    std::unordered_map<std::wstring, bool> answers_;
+    base::RememberedAnswers answers_;
     std::unordered_map<std::wstring, Listing> listings_;
 };
 
@@ -153,11 +154,7 @@ bool FileAnswers::Answer(Test test, bool unredirected, const std::wstring& path,
     key += static_cast<wchar_t>(test);
     key += unredirected ? L'u' : L'r';
     key += path;
-    auto found = answers_.find(key);
-    if (found != answers_.end()) return found->second;
-    const bool answer = ask();
-    answers_.emplace(std::move(key), answer);
-    return answer;
+    return base::RememberedAnswer(answers_, std::move(key), ask);
 }
 
 }  // namespace Unit2a

@@ -33,6 +33,16 @@ protected:
         ASSERT_TRUE(RegUnit::RegKeyExists(CR, L"WOW6432Node\\" + key));
         ASSERT_FALSE(RegUnit::RegKeyExists(CR, key));
     }
+
+    // Runs the scan from a fresh state with the WoW64 flag as given and tells whether both registry
+    // views count: with the flag clear a 32-bit build plays 32-bit Windows, where WOW6432Node means
+    // nothing, while a 64-bit build runs on 64-bit Windows whatever the flag says.
+    bool ScanWithWow64Flag(const scanfixture::Scan& scan, bool wow64) {
+        ResetState();
+        state.Env.IsWow64 = wow64;
+        scan(state);
+        return wow64 || sizeof(void*) == 8;
+    }
 };
 
 // Windows and Wine share the application identifiers and the type libraries between the two
@@ -160,14 +170,9 @@ TEST_F(ClassScans, ClassesRootCountsClassesOf32BitProgramsOn64BitWindowsInBothBu
     Plant(L".zt_wowb_" + u, L"zt_noclass_" + u);
     Plant(L".zt_wowb_" + u + L"\\PersistentHandler", handler);
 
-    // With the flag clear, a 32-bit build plays 32-bit Windows, where WOW6432Node means nothing; a
-    // 64-bit build runs on 64-bit Windows whatever the flag says.
     for (bool wow64 : {true, false}) {
         SCOPED_TRACE(wow64 ? "IsWow64 set" : "IsWow64 clear");
-        ResetState();
-        state.Env.IsWow64 = wow64;
-        ScanClassesRoot(state);
-        const bool bothViews = wow64 || sizeof(void*) == 8;
+        const bool bothViews = ScanWithWow64Flag(ScanClassesRoot, wow64);
         const Findings lost = {KeyFinding(L"\\.zt_wowa_" + u + L"\\CLSID"), KeyFinding(L"\\.zt_wowb_" + u)};
         EXPECT_EQ(FindingsWith(u), bothViews ? Findings{} : lost);
     }
@@ -243,11 +248,7 @@ TEST_F(ClassScans, ClsidCountsIdentifiersOf32BitProgramsOn64BitWindowsInBothBuil
 
         for (bool wow64 : {true, false}) {
             SCOPED_TRACE(wow64 ? "IsWow64 set" : "IsWow64 clear");
-            ResetState();
-            state.Env.IsWow64 = wow64;
-            ScanClsid(state);
-            // A 64-bit build runs on 64-bit Windows whatever the flag says.
-            const bool bothViews = wow64 || sizeof(void*) == 8;
+            const bool bothViews = ScanWithWow64Flag(ScanClsid, wow64);
             const Findings lost = {{ValueItem(CR, key, L"AppId"), ValueDeletionBlock(CR, key, L"AppID")},
                                    KeyFinding(key + L"\\TypeLib")};
             EXPECT_EQ(FindingsWith(u), bothViews ? Findings{} : lost);
