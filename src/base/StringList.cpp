@@ -75,7 +75,7 @@ bool StringList::LoadFromFile(const std::wstring& path) {
     return true;
 }
 
-bool StringList::SaveToFile(const std::wstring& path, Encoding encoding) const {
+bool StringList::SaveToFile(const std::wstring& path, Encoding encoding, Creation creation) const {
     std::string bytes;
     std::wstring text = Text();
     if (encoding == Encoding::Utf16) {
@@ -88,12 +88,22 @@ bool StringList::SaveToFile(const std::wstring& path, Encoding encoding) const {
     } else {
         bytes = ToAnsi(text);
     }
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD disposition = creation == Creation::NewOnly ? CREATE_NEW : CREATE_ALWAYS;
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
-    return bytes.empty() ||
-           (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size());
+    if (bytes.empty() ||
+        (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size()))
+        return true;
+    if (creation == Creation::NewOnly) {
+        // The file is this save's own: a part of it must not stand for the whole.
+        const DWORD error = ::GetLastError();
+        file.Close();
+        ::DeleteFileW(path.c_str());
+        ::SetLastError(error);
+    }
+    return false;
 }
 
 }  // namespace base

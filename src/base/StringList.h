@@ -11,6 +11,8 @@ namespace base {
 class StringList {
 public:
     enum class Encoding { Ansi, Utf16 };
+    // Whether a save may replace a file of that name, or only make a new one.
+    enum class Creation { Replace, NewOnly };
 
     int Count() const { return static_cast<int>(lines_.size()); }
     bool Empty() const { return lines_.empty(); }
@@ -19,6 +21,10 @@ public:
 
     void Add(const std::wstring& line) { lines_.push_back(line); }
     void Clear() { lines_.clear(); }
+    // Keeps the first count lines.
+    void Truncate(int count) {
+        if (count < Count()) lines_.resize(static_cast<size_t>(count < 0 ? 0 : count));
+    }
     void AddStrings(const StringList& other);
 
     // Index of the first line equal to text without regard to letter case; -1 when none is.
@@ -33,7 +39,10 @@ public:
     // read.
     bool LoadFromFile(const std::wstring& path);
     // Writes every line, the last one too, ended by CR LF. False when the file cannot be written.
-    bool SaveToFile(const std::wstring& path, Encoding encoding = Encoding::Ansi) const;
+    // NewOnly never touches an existing file: when the name is taken the save fails (the last
+    // error says why), and a new file that cannot be written whole is removed again.
+    bool SaveToFile(const std::wstring& path, Encoding encoding = Encoding::Ansi,
+                    Creation creation = Creation::Replace) const;
 
     const std::vector<std::wstring>& Lines() const { return lines_; }
     auto begin() const { return lines_.begin(); }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/Handle.h"
@@ -58,10 +59,11 @@ SYSTEMTIME LocalNow() {
 
 }  // namespace
 
-std::wstring UndoFileName(const SYSTEMTIME& time) {
+std::wstring UndoFileName(const SYSTEMTIME& time, int copy) {
     using base::IntToStr;
     return UndoFilePrefix + IntToStr(time.wDay) + L"_" + IntToStr(time.wMonth) + L"_" + IntToStr(time.wYear) + L"_" +
-           IntToStr(time.wHour) + L"_" + IntToStr(time.wMinute) + L"_" + IntToStr(time.wSecond) + L".reg";
+           IntToStr(time.wHour) + L"_" + IntToStr(time.wMinute) + L"_" + IntToStr(time.wSecond) +
+           (copy > 1 ? L" (" + IntToStr(copy) + L")" : std::wstring()) + L".reg";
 }
 
 void MakeSureOfDataDir(CleanerState& state) {
@@ -135,21 +137,39 @@ std::wstring EditorStartFailure(DWORD error) {
 std::wstring FixFailureText(const FixStatus& status) {
     const std::wstring code = L" (error " + base::IntToStr(status.Error) + L")";
     switch (status.Fault) {
-        case FixFault::None: return std::wstring();
         case FixFault::Stopped: return FixCancelledText;
         case FixFault::EditorNotStarted: return L"Fix failed: " + EditorStartFailure(status.Error) + L".";
-        case FixFault::EntryNotRead: return L"Fix failed: a found entry could not be read" + code + L".";
-        case FixFault::NameNotWritable: return L"Fix failed: a name in a found key cannot be backed up.";
         case FixFault::UndoFileNotSaved: return L"Fix failed: the undo file could not be saved" + code + L".";
         case FixFault::FixFileNotSaved: return L"Fix failed: the fix file could not be saved" + code + L".";
+        // An entry that cannot be backed up is left out; it never stops the whole fix.
+        case FixFault::None:
+        case FixFault::EntryNotRead:
+        case FixFault::NameNotWritable:
+        case FixFault::LinkBelow: break;
     }
     return std::wstring();
 }
 
-std::wstring FixResultText(int totalCount, int survivors, int unchecked) {
-    if (survivors == 0 && unchecked == 0) return AllFixedText;
+std::wstring FixResultText(int totalCount, int survivors, int unchecked, const std::vector<FixFault>& leftOut) {
+    if (survivors == 0 && unchecked == 0 && std::count(leftOut.begin(), leftOut.end(), FixFault::None) ==
+                                                static_cast<std::ptrdiff_t>(leftOut.size()))
+        return AllFixedText;
     std::wstring text = L"Summary: " + base::IntToStr(totalCount - survivors - unchecked) + L" items fixed";
     if (unchecked > 0) text += L", " + base::IntToStr(unchecked) + L" not checked (stopped)";
+    const struct {
+        FixFault reason;
+        const wchar_t* words;
+    } reasons[] = {
+        {FixFault::LinkBelow, L" with a registry link inside"},
+        {FixFault::EntryNotRead, L" that could not be read whole"},
+        {FixFault::NameNotWritable, L" with a name no undo file can hold"},
+    };
+    std::wstring parts;
+    for (const auto& r : reasons) {
+        const auto count = std::count(leftOut.begin(), leftOut.end(), r.reason);
+        if (count > 0) parts += (parts.empty() ? L"" : L", ") + base::IntToStr(static_cast<int>(count)) + r.words;
+    }
+    if (!parts.empty()) text += L"; left out: " + parts;
     return text;
 }
 
@@ -158,10 +178,21 @@ namespace {
 // Whether a status means that the key or value is not there (so there is nothing to back up).
 bool IsAbsent(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
 
-}  // namespace
+// Where the merged view of the classes root keeps its keys: the user's classes first, as the
+// view itself looks them up, then the machine's.
+struct ClassesHive {
+    const wchar_t* RootName;
+    const wchar_t* Path;
+};
+constexpr ClassesHive ClassesHives[] = {
+    {L"HKEY_CURRENT_USER", L"\\Software\\Classes"},
+    {L"HKEY_LOCAL_MACHINE", L"\\Software\\Classes"},
+};
 
-FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
-                      const std::wstring& name) {
+// The backup of one value in one root; with keyLineWithoutValue a key that lacks the value still
+// gets its (empty) block.
+FixStatus BackupValueIn(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+                        const std::wstring& name, bool keyLineWithoutValue) {
     const HKEY rootKey = RootKeyFromName(root);
     std::wstring path = key;
     if (path.size() > 1 && path.back() == L'\\') path.pop_back();
@@ -180,6 +211,7 @@ FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::ws
         const LONG asked = ::RegQueryValueExW(h.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (asked == ERROR_SUCCESS || !IsAbsent(asked))
             return {FixFault::EntryNotRead, static_cast<DWORD>(asked == ERROR_SUCCESS ? ERROR_READ_FAULT : asked)};
+        if (!keyLineWithoutValue) return {};
     }
     state.UndoList.Add(KeyLine(root, path));
     if (read)
@@ -189,10 +221,43 @@ FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::ws
     return {};
 }
 
+// Runs the backup of an entry in each root that holds it: the root itself, or for the classes
+// root each hive of its merged view, under that hive's name.
+template <class Backup>
+FixStatus InEachHive(const std::wstring& root, const std::wstring& key, Backup backup) {
+    if (RootKeyFromName(root) != HKEY_CLASSES_ROOT) return backup(root, key, false);
+    // Never the whole of the user's or the machine's classes.
+    if (RegUnit::NormalizeKeyPath(key).empty()) return {};
+    const std::wstring relative = key.empty() || key.front() == L'\\' ? key : L"\\" + key;
+    for (const ClassesHive& hive : ClassesHives) {
+        const FixStatus status = backup(hive.RootName, hive.Path + relative, true);
+        if (status.Fault != FixFault::None) return status;
+    }
+    return {};
+}
+
+}  // namespace
+
+FixStatus BackupValue(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key,
+                      const std::wstring& name) {
+    return InEachHive(root, key, [&](const std::wstring& hiveRoot, const std::wstring& hiveKey, bool ofClassesRoot) {
+        // A hive of the classes root that lacks the value holds nothing of the entry.
+        return BackupValueIn(state, spelling, hiveRoot, hiveKey, name, !ofClassesRoot);
+    });
+}
+
 namespace {
 
 // What the walk of a found key needs of each key: its values and the names of its subkeys.
 constexpr REGSAM BackupAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY;
+// Each key of the walk is opened as itself: a registry link is opened as the link, not followed to
+// the key it points to.
+constexpr DWORD OpenAsItself = REG_OPTION_OPEN_LINK;
+
+// A registry link holds its target in this value, of the link type.
+bool IsLinkValue(const RegUnit::ValueEntry& value) {
+    return value.Type == REG_LINK && base::SameText(value.Name, L"SymbolicLinkValue");
+}
 
 // Whether the registry editor reads the name back from a script line as it is.
 bool FitsScriptLine(const std::wstring& name) {
@@ -212,6 +277,7 @@ struct WalkedKey {
 FixStatus BackupOneKey(CleanerState& state, const std::wstring& root, WalkedKey& walked) {
     std::vector<RegUnit::ValueEntry> values;
     LONG rc = RegUnit::ReadAllValues(walked.Key.Get(), values);
+    if (std::any_of(values.begin(), values.end(), IsLinkValue)) return {FixFault::LinkBelow, 0};
     if (rc == ERROR_SUCCESS) rc = RegUnit::ReadSubKeyNames(walked.Key.Get(), walked.SubKeys);
     if (rc != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(rc)};
     for (const auto& name : walked.SubKeys)
@@ -227,13 +293,16 @@ FixStatus BackupOneKey(CleanerState& state, const std::wstring& root, WalkedKey&
 
 }  // namespace
 
-FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key) {
+namespace {
+
+FixStatus BackupKeyIn(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key) {
     const std::wstring relative = RegUnit::NormalizeKeyPath(key);
     if (relative.empty()) return {};
     const HKEY rootKey = RootKeyFromName(root);
     WalkedKey top;
     top.Path = spelling.KeyPath(rootKey, L"\\" + relative);
-    const LONG rc = ::RegOpenKeyExW(rootKey, top.Path.substr(1).c_str(), 0, BackupAccess, top.Key.Receive());
+    const LONG rc =
+        ::RegOpenKeyExW(rootKey, top.Path.substr(1).c_str(), OpenAsItself, BackupAccess, top.Key.Receive());
     // A key that is gone needs no backup: the fix cannot remove it.
     if (IsAbsent(rc)) return {};
     if (rc != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(rc)};
@@ -252,7 +321,8 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
         const std::wstring& name = parent.SubKeys[parent.Next++];
         WalkedKey child;
         child.Path = parent.Path + L"\\" + name;
-        const LONG opened = ::RegOpenKeyExW(parent.Key.Get(), name.c_str(), 0, BackupAccess, child.Key.Receive());
+        const LONG opened =
+            ::RegOpenKeyExW(parent.Key.Get(), name.c_str(), OpenAsItself, BackupAccess, child.Key.Receive());
         if (opened != ERROR_SUCCESS) return {FixFault::EntryNotRead, static_cast<DWORD>(opened)};
         walk.push_back(std::move(child));
         status = BackupOneKey(state, root, walk.back());
@@ -260,42 +330,111 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
     return status;
 }
 
-FixStatus CreateUndoFile(CleanerState& state, std::wstring& undoFile) {
-    undoFile.clear();
+}  // namespace
+
+FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key) {
+    return InEachHive(root, key, [&](const std::wstring& hiveRoot, const std::wstring& hiveKey, bool) {
+        return BackupKeyIn(state, spelling, hiveRoot, hiveKey);
+    });
+}
+
+int UndoBackup::LeftOutCount() const {
+    return static_cast<int>(LeftOut.size() - std::count(LeftOut.begin(), LeftOut.end(), FixFault::None));
+}
+
+namespace {
+
+// More copies of one second's name than any fix will meet: the clock set back again and again.
+constexpr int MostUndoFileCopies = 1000;
+
+// Saves UndoList under the undo file name of the time, or of its first free copy; never over an
+// existing file. The path saved, or "" with the fault.
+FixStatus SaveUndoFile(CleanerState& state, const SYSTEMTIME& time, std::wstring& saved) {
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int copy = 1; copy <= MostUndoFileCopies; ++copy) {
+        const std::wstring path = state.DataDir + UndoFileName(time, copy);
+        if (SaveScript(state.UndoList, path, base::StringList::Creation::NewOnly)) {
+            saved = path;
+            return {};
+        }
+        error = ::GetLastError();
+        // Only a name that something else holds is passed over; any other failure ends the save.
+        if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    }
+    return {FixFault::UndoFileNotSaved, error};
+}
+
+}  // namespace
+
+FixStatus CreateUndoFile(CleanerState& state, UndoBackup& backup) {
+    backup = UndoBackup();
     MakeSureOfDataDir(state);
     StartScript(state.UndoList);
     NameSpelling spelling;
-    FixStatus status;
-    for (int i = 0; i < state.FoundList.Count() && status.Fault == FixFault::None; ++i) {
+    bool stopped = false;
+    for (int i = 0; i < state.FoundList.Count(); ++i) {
+        backup.LeftOut.push_back(FixFault::None);
+        if (stopped) continue;
         MessageLoopStep();
-        if (!state.Busy) break;
+        if (!state.Busy) {
+            stopped = true;
+            continue;
+        }
         const ParsedItem item = ParseFoundItem(state.FoundList[i]);
         if (!item.Valid) continue;
-        if (item.IsValue)
-            status = BackupValue(state, spelling, item.RootName, item.KeyPath, item.ValueName);
-        else
-            status = BackupKey(state, spelling, item.RootName, item.KeyPath);
-    }
-    if (status.Fault == FixFault::None && !state.Busy) status.Fault = FixFault::Stopped;
-    if (status.Fault == FixFault::None && state.UndoList.Count() > 2) {
-        const std::wstring path = state.DataDir + UndoFileName(LocalNow());
-        if (SaveScript(state.UndoList, path)) {
-            undoFile = path;
-        } else {
-            status = {FixFault::UndoFileNotSaved, ::GetLastError()};
-            ::DeleteFileW(path.c_str());  // whatever part of it was written
+        const int start = state.UndoList.Count();
+        const FixStatus status = item.IsValue
+                                     ? BackupValue(state, spelling, item.RootName, item.KeyPath, item.ValueName)
+                                     : BackupKey(state, spelling, item.RootName, item.KeyPath);
+        if (status.Fault != FixFault::None) {
+            // Left out whole: no part of its backup stays, and the fix leaves it as it is.
+            state.UndoList.Truncate(start);
+            backup.LeftOut.back() = status.Fault;
         }
     }
+    FixStatus status;
+    if (stopped)
+        status.Fault = FixFault::Stopped;
+    else if (state.UndoList.Count() > 2)
+        status = SaveUndoFile(state, LocalNow(), backup.File);
     state.UndoList.Clear();
     return status;
 }
 
-int UpdateExclusions(CleanerState& state) {
+base::StringList FixScriptWithout(const CleanerState& state, const std::vector<FixFault>& leftOut) {
+    if (std::all_of(leftOut.begin(), leftOut.end(), [](FixFault f) { return f == FixFault::None; }))
+        return state.FixList;
+    base::StringList script;
+    StartScript(script);
+    // The lines after the header, cut at each empty line.
+    std::vector<std::vector<std::wstring>> blocks(1);
+    for (int i = 2; i < state.FixList.Count(); ++i) {
+        if (state.FixList[i].empty())
+            blocks.emplace_back();
+        else
+            blocks.back().push_back(state.FixList[i]);
+    }
+    if (blocks.back().empty()) blocks.pop_back();  // what follows the last block's empty line
+    if (blocks.size() != leftOut.size()) return script;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (leftOut[i] != FixFault::None) continue;
+        for (const std::wstring& line : blocks[i]) script.Add(line);
+        script.Add(L"");
+    }
+    return script;
+}
+
+int UpdateExclusions(CleanerState& state, const std::vector<FixFault>& leftOut) {
     state.ExclusionList.Clear();
     int unchecked = 0;
-    for (const std::wstring& line : state.FoundList) {
+    for (int i = 0; i < state.FoundList.Count(); ++i) {
+        const std::wstring& line = state.FoundList[i];
         MessageLoopStep();
         if (line.empty()) continue;
+        if (static_cast<size_t>(i) < leftOut.size() && leftOut[static_cast<size_t>(i)] != FixFault::None) {
+            state.ExclusionList.Add(line);
+            continue;
+        }
         if (!state.Busy) {
             ++unchecked;
             continue;
@@ -314,11 +453,13 @@ int UpdateExclusions(CleanerState& state) {
 
 namespace {
 
-// Saves the fix script and imports it with the registry editor; the fix file goes afterwards.
-FixStatus ImportFixScript(CleanerState& state) {
+// Saves the fix script and imports it with the registry editor; the fix file goes afterwards. A
+// script with nothing left to remove is not imported.
+FixStatus ImportFixScript(CleanerState& state, const base::StringList& script) {
+    if (script.Count() <= 2) return {};
     const std::wstring fixFile = state.DataDir + FixFileName;
     // Only the script saved now is ever imported, never a file left from before.
-    if (!SaveScript(state.FixList, fixFile)) {
+    if (!SaveScript(script, fixFile)) {
         const FixStatus status{FixFault::FixFileNotSaved, ::GetLastError()};
         ::DeleteFileW(fixFile.c_str());
         return status;
@@ -334,19 +475,20 @@ FixStatus ImportFixScript(CleanerState& state) {
 }  // namespace
 
 std::wstring FixFoundItems(CleanerState& state) {
-    std::wstring undoFile;
-    FixStatus status = CreateUndoFile(state, undoFile);
-    if (status.Fault == FixFault::None) status = ImportFixScript(state);
+    UndoBackup backup;
+    FixStatus status = CreateUndoFile(state, backup);
+    if (status.Fault == FixFault::None) status = ImportFixScript(state, FixScriptWithout(state, backup.LeftOut));
     if (status.Fault != FixFault::None) {
         // Nothing was removed: nothing counts as fixed, the exclusions stay as they were, and the
-        // undo file of a fix that never ran would only mislead.
-        if (!undoFile.empty()) ::DeleteFileW(undoFile.c_str());
+        // undo file of a fix that never ran would only mislead (it is this fix's own new file).
+        if (!backup.File.empty()) ::DeleteFileW(backup.File.c_str());
         state.Busy = false;
         return FixFailureText(status);
     }
-    const int unchecked = UpdateExclusions(state);
+    // The entries left out are still there: they survive, and go into the exclusions with the rest.
+    const int unchecked = UpdateExclusions(state, backup.LeftOut);
     state.Busy = false;
-    return FixResultText(state.TotalCount, state.ExclusionList.Count(), unchecked);
+    return FixResultText(state.TotalCount, state.ExclusionList.Count(), unchecked, backup.LeftOut);
 }
 
 }  // namespace Unit2a

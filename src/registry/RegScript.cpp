@@ -13,8 +13,8 @@ void StartScript(base::StringList& script) {
     script.Add(L"");
 }
 
-bool SaveScript(const base::StringList& script, const std::wstring& path) {
-    return script.SaveToFile(path, base::StringList::Encoding::Utf16);
+bool SaveScript(const base::StringList& script, const std::wstring& path, base::StringList::Creation creation) {
+    return script.SaveToFile(path, base::StringList::Encoding::Utf16, creation);
 }
 
 std::wstring RootName(HKEY root) {

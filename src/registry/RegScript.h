@@ -18,8 +18,10 @@ inline const wchar_t* const ScriptHeader = L"Windows Registry Editor Version 5.0
 // Empties the script and puts the header line and the empty line into it.
 void StartScript(base::StringList& script);
 // Saves the script as the registry editor reads it: UTF-16 LE with a byte-order mark, every line
-// ended by CR LF. False when the file cannot be written.
-bool SaveScript(const base::StringList& script, const std::wstring& path);
+// ended by CR LF. False when the file cannot be written; with NewOnly also when the name is taken
+// (an existing file is never touched).
+bool SaveScript(const base::StringList& script, const std::wstring& path,
+                base::StringList::Creation creation = base::StringList::Creation::Replace);
 
 // "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT": the roots as a script names them.
 std::wstring RootName(HKEY root);

@@ -103,6 +103,57 @@ inline std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::
     return names;
 }
 
+// A registry link made with the registry's own link option: the key at path (64-bit view) points
+// at target, given in the kernel's form ("\\Registry\\Machine\\Software\\..."). It is removed as
+// the link itself when the test ends: a tree removal would follow it into its target.
+class RegistryLink {
+public:
+    RegistryLink(HKEY root, const std::wstring& path, const std::wstring& target) : root_(root), path_(path) {
+        HKEY link = nullptr;
+        if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &link, nullptr) != ERROR_SUCCESS)
+            return;
+        // The target's characters without a closing NUL, as the system reads a link.
+        made_ = ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                                 static_cast<DWORD>(target.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+        ::RegCloseKey(link);
+    }
+    ~RegistryLink() { Remove(); }
+    RegistryLink(const RegistryLink&) = delete;
+    RegistryLink& operator=(const RegistryLink&) = delete;
+
+    bool Made() const { return made_; }
+    // Whether the key at the path is still a link.
+    bool Stands() const {
+        HKEY link = nullptr;
+        if (::RegOpenKeyExW(root_, path_.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &link) !=
+            ERROR_SUCCESS)
+            return false;
+        DWORD type = 0;
+        const bool isLink =
+            ::RegQueryValueExW(link, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+            type == REG_LINK;
+        ::RegCloseKey(link);
+        return isLink;
+    }
+    void Remove() {
+        using DeleteKey = LONG(WINAPI*)(HANDLE);
+        const auto deleteKey = reinterpret_cast<DeleteKey>(
+            reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+        HKEY link = nullptr;
+        if (deleteKey && ::RegOpenKeyExW(root_, path_.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_WOW64_64KEY,
+                                         &link) == ERROR_SUCCESS) {
+            deleteKey(link);
+            ::RegCloseKey(link);
+        }
+    }
+
+private:
+    HKEY root_;
+    std::wstring path_;
+    bool made_ = false;
+};
+
 // The registry cleaner right after a scan (a state of its own), with a data folder (not yet
 // created) and a program folder in a scratch folder.
 class CleanerFixture : public ::testing::Test {

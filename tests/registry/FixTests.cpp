@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "base/StringList.h"
 #include "base/Text.h"
@@ -12,6 +13,7 @@
 #include "registry/StartupScans.h"
 #include "registry/UndoFiles.h"
 #include "shared/PathTests.h"
+#include "shared/RegUnit.h"
 #include "FixTestSupport.h"
 
 using namespace Unit2a;
@@ -31,12 +33,15 @@ std::vector<std::wstring> UndoFiles(const std::wstring& dataDir) {
     return fixtest::FilesIn(dataDir, std::wstring(UndoFilePrefix) + L"*.reg");
 }
 
-// A folder under every name the undo file can take in the next two minutes, from the local time.
-void OccupyUndoFileNames(const std::wstring& folder) {
+// An earlier fix's undo file under every name the undo file can take in the next two minutes, from
+// the local time (as after the clock was set back); each holds a text of its own. Returns the
+// names with their bytes.
+std::map<std::wstring, std::string> PlantEarlierUndoFiles(const std::wstring& folder) {
+    std::map<std::wstring, std::string> planted;
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
     FILETIME start{};
-    ASSERT_TRUE(::SystemTimeToFileTime(&now, &start));
+    EXPECT_TRUE(::SystemTimeToFileTime(&now, &start));
     for (ULONGLONG second = 0; second <= 120; ++second) {
         ULARGE_INTEGER at{};
         at.LowPart = start.dwLowDateTime;
@@ -44,9 +49,15 @@ void OccupyUndoFileNames(const std::wstring& folder) {
         at.QuadPart += second * 10000000;  // in units of 100 ns
         const FILETIME time{at.LowPart, at.HighPart};
         SYSTEMTIME local{};
-        ASSERT_TRUE(::FileTimeToSystemTime(&time, &local));
-        ASSERT_TRUE(::CreateDirectoryW((folder + UndoFileName(local)).c_str(), nullptr));
+        EXPECT_TRUE(::FileTimeToSystemTime(&time, &local));
+        const std::wstring name = UndoFileName(local);
+        base::StringList script;
+        StartScript(script);
+        script.Add(L"[HKEY_CURRENT_USER\\Software\\Earlier\\" + name + L"]");
+        EXPECT_TRUE(SaveScript(script, folder + name));
+        planted[name] = testsupport::ReadFileBytes(folder + name);
     }
+    return planted;
 }
 
 }  // namespace
@@ -61,6 +72,7 @@ TEST(FixNames, UndoFileNamesHaveNoLeadingZeros) {
         {{2020, 12, 4, 31, 0, 59, 0, 0}, L"Zentrova_Undo_31_12_2020_0_59_0.reg"},
     };
     for (const auto& c : cases) EXPECT_EQ(UndoFileName(c.time), c.undoFile);
+    EXPECT_EQ(UndoFileName(cases[0].time, 2), L"Zentrova_Undo_5_3_2019_14_7_9 (2).reg");
 }
 
 TEST(FixNames, ArgumentsAreQuotedSoTheyReadBackWhole) {
@@ -122,6 +134,10 @@ TEST_F(BackupTest, NamesAreSpelledAsTheRegistrySpellsThemUnderEveryRoot) {
         {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"Software\\" + name + L"\\InProcServer32"},
         {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", name + L"\\InProcServer32"},
     };
+    // Of the classes root, the hive that holds the key: the machine's here.
+    auto spelledRoot = [](const wchar_t* rootName) -> std::wstring {
+        return std::wstring(rootName) == L"HKEY_CLASSES_ROOT" ? L"HKEY_LOCAL_MACHINE\\Software\\Classes" : rootName;
+    };
     scantest::Planted planted;
     NameSpelling spelling;
     for (const auto& c : cases) {
@@ -129,7 +145,7 @@ TEST_F(BackupTest, NamesAreSpelledAsTheRegistrySpellsThemUnderEveryRoot) {
         planted.String(c.root, c.path, L"ThreadingModel", L"Both");
         state.UndoList.Clear();
         BackupValue(state, spelling, c.rootName, L"\\" + base::UpperAscii(c.path), L"threadingmodel");
-        EXPECT_EQ(state.UndoList.Lines(), (std::vector<std::wstring>{L"[" + std::wstring(c.rootName) + L"\\" + c.path +
+        EXPECT_EQ(state.UndoList.Lines(), (std::vector<std::wstring>{L"[" + spelledRoot(c.rootName) + L"\\" + c.path +
                                                                           L"]",
                                                                       L"\"ThreadingModel\"=\"Both\"", L""}));
     }
@@ -349,52 +365,97 @@ TEST_F(FixTest, AFoundKeyComesBackByteForByteThroughTheUndoManager) {
     EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, user.Path()), before);
 }
 
-// A found key that cannot be backed up whole is not removed, nor is any other found entry, and the
-// result says why.
-TEST_F(FixTest, AFoundKeyThatCannotBeBackedUpWholeRemovesNothingAndSaysWhy) {
-    const wchar_t* const unreadable = L"Fix failed: a found entry could not be read (error 5).";
-    const wchar_t* const unwritable = L"Fix failed: a name in a found key cannot be backed up.";
+// A found entry that cannot be backed up whole (unreadable, a name no script line holds, a registry
+// link inside it) is left out: nothing of it, nor of what a link points to, is removed; it goes
+// into the exclusions like any survivor, the result says why, and the other entries are fixed.
+TEST_F(FixTest, AFoundEntryThatCannotBeBackedUpWholeIsLeftOutAndTheRestIsFixed) {
+    const wchar_t* const unreadable = L" that could not be read whole";
+    const wchar_t* const unwritable = L" with a name no undo file can hold";
+    const wchar_t* const link = L" with a registry link inside";
+    enum Found { DeadKey, ValueOfSub, SubLinkKey };
     const struct {
         const char* what;
-        const wchar_t* below;  // planted below the found key
+        const wchar_t* below;  // planted below the found key (the link: made there)
         bool valueName;        // as the name of a value (else of a key)
-        const wchar_t* result;
-        bool foundValue = false;  // the value "a" of Sub is found, not the key
+        const wchar_t* reason;
+        Found found = DeadKey;
+        bool withFixable = true;  // the value "A" is found too
     } cases[] = {
         {"a key below it that cannot be read", L"Sub\\Locked", false, unreadable},
         {"a value name with a line break", L"two\nlines", true, unwritable},
         {"a key name with a line break", L"Sub\\two\r\nlines", false, unwritable},
-        {"a found value whose key cannot be read", L"Sub", false, unreadable, true},
+        {"a found value whose key cannot be read", L"Sub", false, unreadable, ValueOfSub},
+        {"a registry link below it", L"Sub\\Link", false, link},
+        {"a found key that is a registry link", L"Sub\\Link", false, link, SubLinkKey},
+        {"a registry link below the only found entry", L"Sub\\Link", false, link, DeadKey, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ScratchKey key;
+        testsupport::ScratchKey target(HKEY_LOCAL_MACHINE, L"Software\\ZentrovaTests");
+        WriteString(HKEY_LOCAL_MACHINE, target.Path(), L"T", L"pointed at");
+        WriteString(HKEY_LOCAL_MACHINE, target.Path() + L"\\Inner", L"v", L"w");
         scantest::ResetScanState(state);
+        state.DataDir = DataDir;
         const std::wstring dead = key.Path() + L"\\Dead";
         WriteString(HKEY_CURRENT_USER, dead + L"\\Sub", L"a", L"b");
+        const bool isLink = c.reason == link;
+        const bool locked = c.reason == unreadable;
         if (c.valueName)
             WriteString(HKEY_CURRENT_USER, dead + L"\\Sub", c.below, L"x");
-        else
+        else if (!isLink)
             WriteString(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"c", L"d");
-        const bool locked = c.result == unreadable;
+        std::optional<fixtest::RegistryLink> linked;
+        if (isLink) {
+            linked.emplace(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"\\Registry\\Machine\\" + target.Path());
+            ASSERT_TRUE(linked->Made());
+            ASSERT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, dead + L"\\Sub\\Link\\Inner", L"v"))
+                << "the link leads to its target";
+        }
         if (locked) {
             // Only deleting is allowed; the owner can give the rights back.
             ASSERT_TRUE(testsupport::SetKeyAccess(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"D:P(A;;SD;;;WD)"));
             ASSERT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, dead + L"\\" + c.below)) << "access enforced";
         }
         WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
-        FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
-        if (c.foundValue)
-            FindValue(HKEY_CURRENT_USER, dead + L"\\Sub", L"a");
-        else
-            FindKey(HKEY_CURRENT_USER, dead);
-        const Snapshot before = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
+        if (c.withFixable) FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
+        if (c.found == ValueOfSub) FindValue(HKEY_CURRENT_USER, dead + L"\\Sub", L"a");
+        if (c.found == DeadKey) FindKey(HKEY_CURRENT_USER, dead);
+        if (c.found == SubLinkKey) FindKey(HKEY_CURRENT_USER, dead + L"\\Sub\\Link");
+        const std::wstring leftOut = state.FoundList[state.FoundList.Count() - 1];
+        const Snapshot targetBefore = fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, target.Path());
+        Snapshot expected = fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path());
+        if (c.withFixable) expected.erase(L"=A");
 
-        EXPECT_EQ(FixFoundItems(state), c.result);
+        const std::wstring fixed = c.withFixable ? L"1" : L"0";
+        EXPECT_EQ(FixFoundItems(state), L"Summary: " + fixed + L" items fixed; left out: 1" + c.reason);
         EXPECT_FALSE(state.Busy);
-        EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), before);
-        EXPECT_TRUE(fixtest::FilesIn(DataDir).empty()) << "neither a fix file nor an undo file is left";
+        EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), expected);
+        EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, target.Path()), targetBefore)
+            << "nothing a link points to is touched";
+        if (isLink) {
+            EXPECT_TRUE(linked->Stands());
+        }
+        EXPECT_EQ(state.ExclusionList.Lines(), std::vector<std::wstring>{leftOut});
+        std::vector<std::wstring> files{ExclusionsFileName};
+        const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
+        if (c.withFixable) {
+            // The undo file holds the fixed value alone.
+            ASSERT_EQ(undoFiles.size(), 1u);
+            base::StringList undo;
+            ASSERT_TRUE(undo.LoadFromFile(DataDir + undoFiles[0]));
+            EXPECT_EQ(undo.Lines(), (std::vector<std::wstring>{ScriptHeader, L"",
+                                                               L"[HKEY_CURRENT_USER\\" + key.Path() + L"]",
+                                                               L"\"A\"=\"x\"", L""}));
+            files.push_back(undoFiles[0]);
+        }
+        std::vector<std::wstring> left = fixtest::FilesIn(DataDir);
+        std::sort(left.begin(), left.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(left, files) << "no fix file, and an undo file only for what was fixed";
         if (locked) testsupport::SetKeyAccess(HKEY_CURRENT_USER, dead + L"\\" + c.below, L"D:P(A;;KA;;;WD)");
+        linked.reset();
+        testsupport::RemoveTree(dir_.Path() + L"AppData");
     }
 }
 
@@ -545,14 +606,6 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
          L"Fix failed: the registry editor needs administrator rights."},
         {"fix file cannot be saved", true, [&] { dir_.MakeDir(L"AppData\\Zentrova\\Zentrova.reg"); },
          L"Fix failed: the fix file could not be saved (error "},
-        {"only the undo file cannot be saved", true,
-         [&] {
-             OccupyUndoFileNames(DataDir);
-             // The fix file could be saved: only the refusal keeps the entries in the registry.
-             EXPECT_TRUE(SaveScript(state.FixList, DataDir + FixFileName));
-             ::DeleteFileW((DataDir + FixFileName).c_str());
-         },
-         L"Fix failed: the undo file could not be saved (error "},
         {"no folder to write into", false,
          [&] {
              // Neither the data folder nor the program folder can be made: a file stands in the way.
@@ -597,12 +650,131 @@ TEST_F(FixTest, AFixThatCannotRunRemovesNothingAndSaysWhy) {
     }
 }
 
+// The undo file is a new file whatever the clock says: when an earlier fix's undo file holds the
+// name (the clock was set back, or the hour repeats as summer time ends), it goes under the next
+// free copy name, which the undo manager lists and shows; a fix that then fails removes only its
+// own file.
+TEST_F(FixTest, NoUndoFileIsEverReplacedOrDeleted) {
+    testsupport::ScratchKey key;
+    MakeSureOfDataDir(state);
+    const std::map<std::wstring, std::string> earlier = PlantEarlierUndoFiles(DataDir);
+    auto earlierStay = [&] {
+        for (const auto& [name, bytes] : earlier) EXPECT_EQ(testsupport::ReadFileBytes(DataDir + name), bytes) << name;
+    };
+    auto newFiles = [&] {
+        std::vector<std::wstring> names;
+        for (const std::wstring& name : UndoFiles(DataDir))
+            if (!earlier.count(name)) names.push_back(name);
+        return names;
+    };
+    WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
+    FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
+
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
+    earlierStay();
+    const std::vector<std::wstring> saved = newFiles();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::wstring copy = saved[0];
+    ASSERT_GT(copy.size(), 8u);
+    EXPECT_EQ(copy.substr(copy.size() - 8), L" (2).reg");
+    EXPECT_EQ(earlier.count(copy.substr(0, copy.size() - 8) + L".reg"), 1u) << "the copy of a taken name";
+    Unit2d::UndoState undoState;
+    base::StringList listed;
+    Unit2d::ListUndoFiles(undoState, listed);
+    EXPECT_GE(listed.IndexOf(copy), 0) << "the undo manager lists it";
+    EXPECT_EQ(Unit2d::UndoFileLines(copy).Lines(),
+              (std::vector<std::wstring>{ScriptHeader, L"", L"[HKEY_CURRENT_USER\\" + key.Path() + L"]",
+                                         L"\"A\"=\"x\"", L""}));
+    const std::string copyBytes = testsupport::ReadFileBytes(DataDir + copy);
+
+    // A fix that fails after its undo file was saved deletes that file alone.
+    WriteString(HKEY_CURRENT_USER, key.Path(), L"A", L"x");
+    scantest::ResetScanState(state);
+    state.DataDir = DataDir;
+    FindValue(HKEY_CURRENT_USER, key.Path(), L"A");
+    state.Env.WinDir = dir_.MakeDir(L"NoEditor");
+    EXPECT_EQ(FixFoundItems(state), L"Fix failed: the registry editor did not start (error 2).");
+    earlierStay();
+    EXPECT_EQ(newFiles(), std::vector<std::wstring>{copy});
+    EXPECT_EQ(testsupport::ReadFileBytes(DataDir + copy), copyBytes);
+}
+
+// Wine keeps no merged classes root (it is the machine's classes alone), so the test does by hand
+// what Windows does: the fix removes the machine's part, the test removes the user's. The undo
+// file names each hive and puts both back byte for byte; nothing goes through the merged view.
+TEST_F(FixTest, AClassComesBackInTheHiveThatHeldIt) {
+    const std::wstring name = testsupport::UniqueName(L".ztclass");
+    const std::wstring valueKey = testsupport::UniqueName(L"ZentrovaProgId");
+    const std::wstring wow64 = L"WOW6432Node\\CLSID\\{" + testsupport::UniqueName(L"6E1D2C3B-0000-4000-8000-") + L"}";
+    const std::wstring classes = L"Software\\Classes\\";  // of either hive
+    struct Cleanup {
+        std::vector<std::wstring> keys;
+        ~Cleanup() {
+            for (const auto& key : keys) {
+                testsupport::DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Classes\\" + key);
+                testsupport::DeleteKeyTree(HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + key);
+            }
+        }
+    } cleanup{{name, valueKey, wow64}};
+    // The same class in both hives, with values and subkeys of each hive's own.
+    WriteString(HKEY_CURRENT_USER, classes + name, L"", L"user's");
+    WriteString(HKEY_CURRENT_USER, classes + name, L"Only", L"the user's");
+    WriteString(HKEY_CURRENT_USER, classes + name + L"\\shell\\open\\command", L"", L"C:\\Gone\\user.exe \"%1\"");
+    WriteString(HKEY_LOCAL_MACHINE, classes + name, L"", L"machine's");
+    testsupport::WriteDword(HKEY_LOCAL_MACHINE, classes + name, L"Machine", 1);
+    WriteString(HKEY_LOCAL_MACHINE, classes + name + L"\\DefaultIcon", L"", L"C:\\Gone\\machine.ico");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const std::wstring tag = root == HKEY_CURRENT_USER ? L"user" : L"machine";
+        WriteString(root, classes + valueKey, L"Dead", L"C:\\Gone\\" + tag + L".dll");
+        WriteString(root, classes + valueKey, L"Keep", tag);
+        WriteString(root, classes + wow64 + L"\\InprocServer32", L"", L"C:\\Gone\\" + tag + L"32.dll");
+    }
+    FindKey(HKEY_CLASSES_ROOT, name);
+    FindValue(HKEY_CLASSES_ROOT, valueKey, L"Dead");
+    FindKey(HKEY_CLASSES_ROOT, wow64);
+    std::map<std::wstring, Snapshot> before;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const std::wstring& key : {name, valueKey, wow64})
+            before[RootName(root) + key] = fixtest::TakeSnapshot(root, classes + key);
+    ASSERT_EQ(before[L"HKEY_CURRENT_USER" + name].size(), 6u);
+    ASSERT_EQ(before[L"HKEY_LOCAL_MACHINE" + wow64].size(), 2u);
+
+    EXPECT_EQ(FixFoundItems(state), AllFixedText);
+    EXPECT_FALSE(testsupport::KeyExists(HKEY_LOCAL_MACHINE, classes + name));
+    EXPECT_FALSE(testsupport::ValueExists(HKEY_LOCAL_MACHINE, classes + valueKey, L"Dead"));
+    // What Windows removes in the user's hive.
+    testsupport::DeleteKeyTree(HKEY_CURRENT_USER, classes + name);
+    testsupport::DeleteKeyTree(HKEY_CURRENT_USER, classes + wow64);
+    RegUnit::RegRemoveValue(HKEY_CURRENT_USER, classes + valueKey, L"Dead");
+
+    const std::vector<std::wstring> undoFiles = UndoFiles(DataDir);
+    ASSERT_EQ(undoFiles.size(), 1u);
+    base::StringList undo;
+    ASSERT_TRUE(undo.LoadFromFile(DataDir + undoFiles[0]));
+    int userKeys = 0;
+    for (const std::wstring& line : undo) {
+        EXPECT_FALSE(base::StartsWith(line, L"[HKEY_CLASSES_ROOT")) << "nothing through the merged view";
+        if (base::StartsWith(line, L"[HKEY_CURRENT_USER\\")) ++userKeys;
+    }
+    EXPECT_EQ(userKeys, 4 + 1 + 2) << "each hive's own keys";
+    ApplyTheUndoFile(DataDir);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const std::wstring& key : {name, valueKey, wow64})
+            EXPECT_EQ(fixtest::TakeSnapshot(root, classes + key), before[RootName(root) + key]) << RootName(root) << key;
+}
+
 TEST(FixResult, OnlyCheckedItemsThatWentCountAsFixed) {
     EXPECT_EQ(FixResultText(5, 0, 0), AllFixedText);
     EXPECT_EQ(FixResultText(5, 1, 0), L"Summary: 4 items fixed");
     EXPECT_EQ(FixResultText(1, 1, 0), L"Summary: 0 items fixed");
     EXPECT_EQ(FixResultText(5, 0, 2), L"Summary: 3 items fixed, 2 not checked (stopped)");
     EXPECT_EQ(FixResultText(5, 1, 4), L"Summary: 0 items fixed, 4 not checked (stopped)");
+    using F = FixFault;
+    EXPECT_EQ(FixResultText(5, 3, 0, {F::None, F::LinkBelow, F::EntryNotRead, F::None, F::LinkBelow}),
+              L"Summary: 2 items fixed; left out: 2 with a registry link inside, 1 that could not be read whole");
+    EXPECT_EQ(FixResultText(1, 0, 0, {F::NameNotWritable}),
+              L"Summary: 1 items fixed; left out: 1 with a name no undo file can hold")
+        << "a left-out entry is never reported as all fixed";
 }
 
 // A Stop confirmed while the found items are checked after the import: the items not checked are
