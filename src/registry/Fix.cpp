@@ -291,10 +291,6 @@ FixStatus BackupOneKey(CleanerState& state, const std::wstring& root, WalkedKey&
     return {};
 }
 
-}  // namespace
-
-namespace {
-
 FixStatus BackupKeyIn(CleanerState& state, NameSpelling& spelling, const std::wstring& root, const std::wstring& key) {
     const std::wstring relative = RegUnit::NormalizeKeyPath(key);
     if (relative.empty()) return {};
@@ -336,10 +332,6 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
     return InEachHive(root, key, [&](const std::wstring& hiveRoot, const std::wstring& hiveKey, bool) {
         return BackupKeyIn(state, spelling, hiveRoot, hiveKey);
     });
-}
-
-int UndoBackup::LeftOutCount() const {
-    return static_cast<int>(LeftOut.size() - std::count(LeftOut.begin(), LeftOut.end(), FixFault::None));
 }
 
 namespace {
@@ -453,10 +445,8 @@ int UpdateExclusions(CleanerState& state, const std::vector<FixFault>& leftOut) 
 
 namespace {
 
-// Saves the fix script and imports it with the registry editor; the fix file goes afterwards. A
-// script with nothing left to remove is not imported.
+// Saves the fix script and imports it with the registry editor; the fix file goes afterwards.
 FixStatus ImportFixScript(CleanerState& state, const base::StringList& script) {
-    if (script.Count() <= 2) return {};
     const std::wstring fixFile = state.DataDir + FixFileName;
     // Only the script saved now is ever imported, never a file left from before.
     if (!SaveScript(script, fixFile)) {
@@ -477,7 +467,10 @@ FixStatus ImportFixScript(CleanerState& state, const base::StringList& script) {
 std::wstring FixFoundItems(CleanerState& state) {
     UndoBackup backup;
     FixStatus status = CreateUndoFile(state, backup);
-    if (status.Fault == FixFault::None) status = ImportFixScript(state, FixScriptWithout(state, backup.LeftOut));
+    // When every found entry is left out there is nothing to import.
+    const bool anyToRemove = std::count(backup.LeftOut.begin(), backup.LeftOut.end(), FixFault::None) > 0;
+    if (status.Fault == FixFault::None && anyToRemove)
+        status = ImportFixScript(state, FixScriptWithout(state, backup.LeftOut));
     if (status.Fault != FixFault::None) {
         // Nothing was removed: nothing counts as fixed, the exclusions stay as they were, and the
         // undo file of a fix that never ran would only mislead (it is this fix's own new file).

@@ -111,7 +111,6 @@ FixStatus BackupKey(CleanerState& state, NameSpelling& spelling, const std::wstr
 struct UndoBackup {
     std::wstring File;
     std::vector<FixFault> LeftOut;
-    int LeftOutCount() const;
 };
 // Backs up every found item into UndoList and saves it as a new undo file: an existing file of the
 // name is never replaced, the save takes the next free copy name. A found entry that cannot be
