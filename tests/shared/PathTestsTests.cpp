@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
 #include "base/Text.h"
 #include "shared/PathTests.h"
 #include "support/TestSupport.h"
@@ -66,11 +65,11 @@ TEST(ExpandEnvPath, Wow64MapsTheProgramFilesVariablesToThe64BitFolders) {
                   base::IncludeTrailingBackslash(programs) + L"App\\app.exe");
     }
     // Windows installed on another drive.
-    scantest::EnvironmentVariable programs(L"ProgramW6432", L"D:\\Programs");
-    scantest::EnvironmentVariable programs32(L"ProgramFiles(x86)", L"D:\\Programs (x86)");
-    scantest::EnvironmentVariable common(L"CommonProgramW6432", L"D:\\Programs\\Common Files");
-    scantest::EnvironmentVariable common32(L"CommonProgramFiles(x86)", L"D:\\Programs (x86)\\Common Files");
-    scantest::EnvironmentVariable test(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
+    testsupport::EnvironmentVariable programs(L"ProgramW6432", L"D:\\Programs");
+    testsupport::EnvironmentVariable programs32(L"ProgramFiles(x86)", L"D:\\Programs (x86)");
+    testsupport::EnvironmentVariable common(L"CommonProgramW6432", L"D:\\Programs\\Common Files");
+    testsupport::EnvironmentVariable common32(L"CommonProgramFiles(x86)", L"D:\\Programs (x86)\\Common Files");
+    testsupport::EnvironmentVariable test(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
     const struct {
         const wchar_t* path;
         const wchar_t* result;
@@ -92,8 +91,8 @@ TEST(ExpandEnvPath, Wow64MapsTheProgramFilesVariablesToThe64BitFolders) {
     for (const auto& c : cases) EXPECT_EQ(ExpandEnvPath(env, c.path), c.result);
     {
         // A system that names no such folder: the usual folders on drive C.
-        scantest::EnvironmentVariable none(L"ProgramW6432", L"");
-        scantest::EnvironmentVariable noCommon(L"CommonProgramW6432", L"");
+        testsupport::EnvironmentVariable none(L"ProgramW6432", L"");
+        testsupport::EnvironmentVariable noCommon(L"CommonProgramW6432", L"");
         EXPECT_EQ(ExpandEnvPath(env, L"%ProgramFiles%\\App\\app.exe"), L"C:\\Program Files\\App\\app.exe");
         EXPECT_EQ(ExpandEnvPath(env, L"%CommonProgramW6432%\\S\\s.dll"), L"C:\\Program Files\\Common Files\\S\\s.dll");
     }
