@@ -247,6 +247,13 @@ make_prefix() {
     # A share the tests reach as \\ztserver\share: Wine maps a path \\server\share\... to the
     # prefix's dosdevices/unc/server/share/.
     mkdir -p "$prefix/dosdevices/unc/ztserver/share"
+    # Drives of the kinds other than a local fixed disk, each on an empty folder of the prefix:
+    # N: a network drive, R: a removable one, O: an optical one (their kinds below).
+    local letter
+    for letter in n r o; do
+      mkdir -p "$prefix/drives/$letter"
+      ln -sfn "$prefix/drives/$letter" "$prefix/dosdevices/$letter:"
+    done
   else
     rm -f "$prefix/dosdevices/t:"
   fi
@@ -259,8 +266,24 @@ Windows Registry Editor Version 5.00
 "Verdana"="DejaVu Sans"
 "MS Sans Serif"="Liberation Sans"
 REG
+  if [ -n "$tools_dir" ]; then
+    cat >> "$prefix/drive_c/fonts.reg" <<'REG'
+
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"n:"="network"
+"r:"="floppy"
+"o:"="cdrom"
+REG
+  fi
   "$WINELOADER" regedit /s 'C:\fonts.reg' >/dev/null 2>&1 || true
   rm -f "$prefix/drive_c/fonts.reg"
+  if [ -n "$tools_dir" ]; then
+    # Wine's mount manager reads the drives and their kinds only when it starts: a running server
+    # starts again for it (GetDriveTypeW then answers remote, removable and CD-ROM).
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
+    "$WINESERVER" -p
+  fi
 }
 
 # Starts a virtual display on a free number and exports DISPLAY; its process id goes to XVFB_PID.

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -212,7 +213,35 @@ bool ExistsInEitherView(FileAnswers::Test test, const SearchEnvironment& env, co
 
 bool IsAsciiUpperable(wchar_t c) { return c >= 0x20 && c < 0x7F; }
 
+// The upper-case drive letter of a path "X:\...", or 0 for any other form.
+wchar_t DriveLetterOf(const std::wstring& path) {
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return 0;
+    const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? static_cast<wchar_t>(path[0] - L'a' + L'A') : path[0];
+    return letter >= L'A' && letter <= L'Z' ? letter : 0;
+}
+
+// Whether the drive of the letter is a local fixed one. The system names the target of a
+// substituted drive as "\??\X:\folder" or "\??\UNC\server\share": such a drive is of the kind of
+// the drive its folder lies on, and never local when it stands for a share.
+bool IsLocalFixedDrive(wchar_t letter) {
+    for (int hops = 0; letter != 0 && hops < 26; ++hops) {
+        const wchar_t device[] = {letter, L':', L'\0'};
+        wchar_t target[MAX_PATH + 8] = {};
+        if (!::QueryDosDeviceW(device, target, MAX_PATH + 8) || std::wcsncmp(target, L"\\??\\", 4) != 0) {
+            const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+            return ::GetDriveTypeW(root) == DRIVE_FIXED;
+        }
+        letter = DriveLetterOf(std::wstring(target + 4) + L"\\");
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsOnLocalFixedDrive(const std::wstring& folder) {
+    const wchar_t letter = DriveLetterOf(folder);
+    return letter != 0 && IsLocalFixedDrive(letter);
+}
 
 bool FileExistsInPath(const SearchEnvironment& env, const std::wstring& fileName, FileAnswers* answers) {
     RedirectionOff off(env.IsWow64);
@@ -237,6 +266,13 @@ void FileAnswers::Stop() {
     active_ = false;
     answers_.clear();
     listings_.clear();
+    localFixedDrives_.clear();
+}
+
+bool FileAnswers::OnLocalFixedDrive(const std::wstring& folder) {
+    const wchar_t letter = DriveLetterOf(folder);
+    return letter != 0 &&
+           base::RememberedAnswer(localFixedDrives_, std::wstring(1, letter), [letter] { return IsLocalFixedDrive(letter); });
 }
 
 bool FileAnswers::CertainlyAbsent(const std::wstring& folder, bool unredirected, const std::wstring& name) {
@@ -254,6 +290,8 @@ const FileAnswers::Listing& FileAnswers::ListingOf(const std::wstring& folder, b
     auto found = listings_.find(key);
     if (found != listings_.end()) return found->second;
     Listing& listing = listings_[key];
+    // Only on a local fixed drive does a listing show every name the disk answers for.
+    if (!OnLocalFixedDrive(folder)) return listing;
     WIN32_FIND_DATAW data;
     base::UniqueFind find(::FindFirstFileExW((folder + L"*").c_str(), FindExInfoStandard, &data, FindExSearchNameMatch,
                                              nullptr, FIND_FIRST_EX_LARGE_FETCH));

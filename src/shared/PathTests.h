@@ -26,9 +26,10 @@ struct SearchEnvironment {
 std::wstring ShellFolder(int csidl);
 
 // The file system's answers within one registry scan, so that no test is made twice: each file or
-// folder test of a path in each view, and the listing of each search folder, read once. A name
-// that is certainly absent from a folder's complete listing is absent from the folder; any other
-// name there is still asked of the disk. Off until Start: routines called outside a scan ask the
+// folder test of a path in each view, and the listing of each search folder on a local fixed drive,
+// read once. A name that is certainly absent from such a folder's complete listing is absent from
+// the folder; any other name there, and every name in a folder elsewhere, is still asked of the
+// disk. Each drive's kind is asked once. Off until Start: routines called outside a scan ask the
 // disk every time.
 class FileAnswers {
 public:
@@ -54,9 +55,11 @@ private:
         std::unordered_set<std::wstring> Names;    // long and short names, upper-cased
     };
     const Listing& ListingOf(const std::wstring& folder, bool unredirected);
+    bool OnLocalFixedDrive(const std::wstring& folder);
 
     bool active_ = false;
     base::RememberedAnswers answers_;
+    base::RememberedAnswers localFixedDrives_;  // per drive letter
     std::unordered_map<std::wstring, Listing> listings_;
 };
 
@@ -71,6 +74,14 @@ public:
 private:
     FileAnswers& answers_;
 };
+
+// Whether a search folder lies on a local fixed drive: named by the letter of a drive the system
+// calls fixed, or of a drive substituted to a folder on one. Only there does a listing show every
+// name the disk answers for. Anywhere else (a network drive, a removable or optical drive, a drive
+// substituted to a share, a share path \\server\share, any other form of path) a listing may
+// leave out a file the disk still finds: a share with access-based enumeration lists no file the
+// user may not read.
+bool IsOnLocalFixedDrive(const std::wstring& folder);
 
 // Whether a bare file name means exactly the entry of that name in a folder's listing: printable
 // ASCII without path or wildcard characters, "~" (a short name may stand for another entry), a

@@ -98,8 +98,10 @@ void ClickAt(HWND window, int x, int y) {
     ::PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
+std::wstring ProgramPath() { return base::ExtractFileDir(ui::App().ExeName()) + L"\\zentrova.exe"; }
+
 Zentrova::Zentrova(const std::wstring& arguments) {
-    const std::wstring program = base::ExtractFileDir(ui::App().ExeName()) + L"\\zentrova.exe";
+    const std::wstring program = ProgramPath();
     std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

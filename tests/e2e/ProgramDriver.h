@@ -39,6 +39,9 @@ std::string Owners(const std::vector<HWND>& windows);
 // A left click at a point of a window's client area, as the pointer gives it.
 void ClickAt(HWND window, int x, int y);
 
+// The path of zentrova.exe beside this test program.
+std::wstring ProgramPath();
+
 // One start of zentrova.exe (the one beside this test program) with a command line; ended when
 // the object goes.
 class Zentrova {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,4 +153,33 @@ TEST_F(ProgramEntry, ShowMinimizedKeepsTheWindowHiddenWhileTheIconShows) {
     ::PostMessageW(icon, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }, 5000));
     EXPECT_TRUE(first.End());
+}
+
+// The program file of this build carries the mark of a program aware of Remote Desktop session
+// hosts: without it such a host gives the program a private Windows folder of the user, and the
+// scans would judge System32 paths by that folder.
+TEST(ProgramFile, IsMarkedAwareOfRemoteDesktopSessionHosts) {
+    const std::string bytes = ReadFileBytes(ProgramPath());
+    auto read = [&bytes](size_t offset, auto& value) {
+        if (offset + sizeof value > bytes.size()) return false;
+        std::memcpy(&value, bytes.data() + offset, sizeof value);
+        return true;
+    };
+    IMAGE_DOS_HEADER dos{};
+    ASSERT_TRUE(read(0, dos));
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    DWORD signature = 0;
+    ASSERT_TRUE(read(dos.e_lfanew, signature));
+    ASSERT_EQ(signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+    // The optional header follows the signature and the file header; both of its forms keep the
+    // characteristics at the same place.
+    const size_t optional = dos.e_lfanew + sizeof signature + sizeof(IMAGE_FILE_HEADER);
+    static_assert(offsetof(IMAGE_OPTIONAL_HEADER32, DllCharacteristics) ==
+                  offsetof(IMAGE_OPTIONAL_HEADER64, DllCharacteristics));
+    WORD magic = 0, characteristics = 0;
+    ASSERT_TRUE(read(optional, magic));
+    EXPECT_EQ(magic, sizeof(void*) == 8 ? IMAGE_NT_OPTIONAL_HDR64_MAGIC : IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+        << "the program of this build";
+    ASSERT_TRUE(read(optional + offsetof(IMAGE_OPTIONAL_HEADER32, DllCharacteristics), characteristics));
+    EXPECT_NE(characteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0);
 }

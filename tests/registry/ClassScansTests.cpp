@@ -11,9 +11,9 @@
 #include "support/TestSupport.h"
 
 using namespace Unit2a;
-using scanfixture::CounterChanges;
-using scanfixture::Finding;
-using scanfixture::Findings;
+using scantest::CounterChanges;
+using scantest::Finding;
+using scantest::Findings;
 
 namespace {
 
@@ -21,7 +21,7 @@ const HKEY CR = HKEY_CLASSES_ROOT;
 
 Finding KeyFinding(const std::wstring& keyPath) { return {KeyItem(CR, keyPath), KeyDeletionBlock(CR, keyPath)}; }
 
-class ClassScans : public scanfixture::ScanFixture {
+class ClassScans : public scantest::ScanFixture {
 protected:
     // A key of HKEY_CLASSES_ROOT with its default value.
     void Plant(const std::wstring& key, const std::wstring& value) { PlantString(CR, key, L"", value); }
@@ -37,7 +37,7 @@ protected:
     // Runs the scan from a fresh state with the WoW64 flag as given and tells whether both registry
     // views count: with the flag clear a 32-bit build plays 32-bit Windows, where WOW6432Node means
     // nothing, while a 64-bit build runs on 64-bit Windows whatever the flag says.
-    bool ScanWithWow64Flag(const scanfixture::Scan& scan, bool wow64) {
+    bool ScanWithWow64Flag(const scantest::Scan& scan, bool wow64) {
         ResetState();
         state.Env.IsWow64 = wow64;
         scan(state);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 
 #include "base/Text.h"
 #include "registry/Fix.h"

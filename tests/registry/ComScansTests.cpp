@@ -20,7 +20,7 @@ Finding ClassesKeyFinding(const std::wstring& keyPath) {
     return {L"[HKCR]" + keyPath, {L"[-HKEY_CLASSES_ROOT" + keyPath + L"]"}};
 }
 
-class ComScans : public scanfixture::ScanFixture {
+class ComScans : public scantest::ScanFixture {
 protected:
     // Interface mark + suffix with the three references (an empty text plants no reference).
     void PlantInterface(const std::wstring& suffix, const std::wstring& typeLib, const std::wstring& proxy,
@@ -96,7 +96,7 @@ TEST_F(ComScans, TypeLibrariesAreJudgedByTheFilesOfTheirFirstVersionAndLanguageZ
     const std::wstring searchFolder = files.MakeDir(L"search");
     files.MakeFile(L"search\\" + mark + L"_found.dll");
     state.Env.PathList.Add(searchFolder);
-    scantest::EnvironmentVariable variable(L"ZT_TYPELIB_DIR", files.Path());
+    testsupport::EnvironmentVariable variable(L"ZT_TYPELIB_DIR", files.Path());
     const std::wstring gone = files.Path() + L"gone.dll";
 
     const std::wstring root = L"TypeLib\\" + mark;
@@ -173,7 +173,7 @@ TEST_F(ComScans, ApplicationCommandsNamingMissingProgramsAreReported) {
     scantest::ResetScanState(state);
     state.ExclusionList.Add(excluded);
     state.Env.PathList.Clear();
-    scantest::CurrentDirectory elsewhere(files.Path());
+    testsupport::CurrentDirectory elsewhere(files.Path());
     ScanApplications(state);
     std::vector<Finding> withLower = always;
     withLower.push_back(ClassesKeyFinding(key + L"_lower.exe\\shell\\open\\command"));

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "ScanFixture.h"
 
 #include "registry/FoundItems.h"
 #include "shared/Unit0.h"

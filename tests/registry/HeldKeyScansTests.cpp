@@ -10,8 +10,8 @@
 #include "support/TestSupport.h"
 
 using namespace Unit2a;
-using scanfixture::Finding;
-using scanfixture::Findings;
+using scantest::Finding;
+using scantest::Findings;
 
 namespace {
 
@@ -31,7 +31,7 @@ private:
     std::wstring key_;
 };
 
-class HeldKeyScans : public scanfixture::ScanFixture {};
+class HeldKeyScans : public scantest::ScanFixture {};
 
 }  // namespace
 

@@ -37,7 +37,7 @@ int ItemsEndingWith(const CleanerState& state, const std::wstring& ending) {
     return count;
 }
 
-class MediaScans : public scanfixture::ScanFixture {
+class MediaScans : public scantest::ScanFixture {
 protected:
     // The sound event mark + suffix with its ".Current" and ".Default" sounds; a null sound plants
     // no entry key.
@@ -59,7 +59,7 @@ TEST_F(MediaScans, HelpFilesAreLookedForInTheFolderTheirDataNames) {
     const std::wstring folder = files.Path();
     for (const wchar_t* file : {L"a.chm", L"b.chm", L"c.chm", L"sub\\e.chm"}) files.MakeFile(mark + file);
     planted.File(state.Env.WinDir + mark + L"d.chm");
-    scantest::EnvironmentVariable variable(L"ZT_HELP_DIR", folder);
+    testsupport::EnvironmentVariable variable(L"ZT_HELP_DIR", folder);
     auto help = [&](const std::wstring& name, const std::wstring& data) {
         planted.String(HKEY_LOCAL_MACHINE, HtmlHelpPath, mark + name, data);
     };
@@ -117,8 +117,8 @@ TEST_F(MediaScans, SoundsAreReportedPerEntryCurrentBeforeDefault) {
     files.MakeFile(L"search\\" + mark + L"searched.wav");
     files.MakeFile(L"elsewhere\\" + mark + L"elsewhere.wav");
     state.Env.PathList.Add(searchFolder);
-    scantest::EnvironmentVariable variable(L"ZT_SOUND_DIR", files.Path());
-    scantest::CurrentDirectory current(files.Path());
+    testsupport::EnvironmentVariable variable(L"ZT_SOUND_DIR", files.Path());
+    testsupport::CurrentDirectory current(files.Path());
     const std::wstring searched = mark + L"searched.wav";
     const std::wstring elsewhere = mark + L"elsewhere.wav";
     PlantSoundEvent(L"_a_defaultgone", present.c_str(), gone.c_str());

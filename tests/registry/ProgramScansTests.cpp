@@ -14,8 +14,8 @@
 #include "ui/Application.h"
 
 using namespace Unit2a;
-using scanfixture::CounterChanges;
-using scanfixture::Findings;
+using scantest::CounterChanges;
+using scantest::Findings;
 
 namespace {
 
@@ -34,11 +34,11 @@ wchar_t LetterWithNoDrive() {
 }
 
 // The key finding of one routine: item and key-deletion block.
-scanfixture::Finding KeyFinding(HKEY root, const std::wstring& keyPath) {
+scantest::Finding KeyFinding(HKEY root, const std::wstring& keyPath) {
     return {KeyItem(root, keyPath), KeyDeletionBlock(root, keyPath)};
 }
 
-class ProgramScans : public scanfixture::ScanFixture {};
+class ProgramScans : public scantest::ScanFixture {};
 
 }  // namespace
 
@@ -100,7 +100,7 @@ TEST_F(ProgramScans, AppPathsReportsProgramsThatAreGone) {
     EXPECT_EQ(FindingsWith(u), (Findings{KeyFinding(HKEY_LOCAL_MACHINE, key + L"a_" + u),
                                          KeyFinding(HKEY_LOCAL_MACHINE, key + L"b_" + u)}));
     EXPECT_EQ(FindingsWith(u)[0],
-              (scanfixture::Finding{L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" + u,
+              (scantest::Finding{L"[HKLM]\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" + u,
                                  {L"[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\a_" +
                                   u + L"]"}}));
     EXPECT_EQ(ChangesSinceBaseline(), (CounterChanges{{"ProgramPathCount", 2}}));
@@ -127,7 +127,7 @@ TEST_F(ProgramScans, CompatStoreReportsProgramsThatAreGoneOrOnNoFixedDrive) {
     Exclude(base::LowerAscii(ValueItem(HKEY_CURRENT_USER, CompatStoreKey, excluded)));
 
     auto finding = [](const std::wstring& name) {
-        return scanfixture::Finding{ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name),
+        return scantest::Finding{ValueItem(HKEY_CURRENT_USER, CompatStoreKey, name),
                                  ValueDeletionBlock(HKEY_CURRENT_USER, CompatStoreKey, name)};
     };
     ScanCompatStore(state);

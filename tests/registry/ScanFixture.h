@@ -1,26 +1,84 @@
-// The fixture of the tests of the registry cleaner's scan routines: it resets the cleaner's state,
-// plants registry entries under the routines' fixed keys and removes them afterwards, measures
-// what a routine adds to the counters against a run without the planted entries, reads back the
-// findings (item with its script block) that name the test's own entries, and runs a routine
-// with a hook at every message-loop step.
+// The one fixture of the registry scans' tests: the cleaner's state reset as a scan starts, the
+// findings of a scan (item with its script block) read back from the fix script, registry entries
+// and files planted for a test and removed again with it, keys the user may not change, counters
+// measured against a run without the planted entries, and routines run with a hook at every
+// message-loop step (a Stop confirmed there).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include "registry/FoundItems.h"
+#include "support/UiDriver.h"
 
-namespace scanfixture {
+namespace scantest {
 
-// An item with the lines of its script block (without the closing empty line).
-using Finding = scantest::Finding;
+
+// The state as a scan starts: lists emptied, the script's header in FixList, counters zeroed, Busy
+// set, a fresh search environment read from the system.
+void ResetScanState(Unit2a::CleanerState& state);
+
+struct Finding {
+    std::wstring Item;
+    std::vector<std::wstring> Block;  // the block's lines, without its closing empty line
+    bool operator==(const Finding& other) const { return Item == other.Item && Block == other.Block; }
+};
+void PrintTo(const Finding& finding, std::ostream* os);
+
+// The one reader of the fix script the tests use: every item of FoundList with its block of
+// FixList, in order. Fails the test when FixList is not
+// the header, the empty line and one block per item.
+std::vector<Finding> AllFindings(const Unit2a::CleanerState& state);
+// The findings whose item contains marker.
+std::vector<Finding> FindingsWith(const Unit2a::CleanerState& state, const std::wstring& marker);
+
+// Registry entries and files a test plants; gone again when the object goes, with every key the
+// planting created.
+class Planted {
+public:
+    Planted() = default;
+    Planted(const Planted&) = delete;
+    Planted& operator=(const Planted&) = delete;
+    ~Planted();
+
+    void Key(HKEY root, const std::wstring& key, REGSAM view = KEY_WOW64_64KEY);
+    void String(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data,
+                REGSAM view = KEY_WOW64_64KEY);
+    void Dword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD data);
+    // An empty file (its folder must exist); returns the path.
+    std::wstring File(const std::wstring& path);
+
+private:
+    // Records the first key of the path that does not exist yet, so removing it removes all.
+    void TrackKey(HKEY root, const std::wstring& key, REGSAM view);
+    void TrackValue(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
+
+    struct Entry {
+        HKEY Root;
+        std::wstring Key;
+        std::wstring Value;
+        bool IsValue;
+        REGSAM View;
+    };
+    std::vector<Entry> entries_;
+    std::vector<std::wstring> files_;
+};
+
+// Clears busy in the message-loop step in which condition first holds (a confirmed Stop), and
+// counts the steps taken while it lives.
+class StopWhen : public testsupport::StopWhen {
+public:
+    StopWhen(bool& busy, std::function<bool()> condition);
+};
+
 using Findings = std::vector<Finding>;
 // A routine under test, run on the fixture's state.
 using Scan = std::function<void(Unit2a::CleanerState&)>;
@@ -89,4 +147,4 @@ private:
 // The ten counters by name.
 std::map<std::string, int> Counters(const Unit2a::CleanerState& state);
 
-}  // namespace scanfixture
+}  // namespace scantest

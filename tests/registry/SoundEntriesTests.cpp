@@ -45,10 +45,10 @@ private:
     bool made_;
 };
 
-class SoundEntries : public scanfixture::ScanFixture {
+class SoundEntries : public scantest::ScanFixture {
 protected:
     // Runs the scan and checks that nothing of the sound entry is reported and its dead twin is.
-    void ExpectOnlyTheDeadTwinReported(const scanfixture::Scan& scan) {
+    void ExpectOnlyTheDeadTwinReported(const scantest::Scan& scan) {
         scan(state);
         EXPECT_EQ(FindingsWith(sound), std::vector<scantest::Finding>{});
         EXPECT_FALSE(FindingsWith(dead).empty()) << "the dead twin is still reported";
@@ -58,7 +58,7 @@ protected:
     struct TwinCase {
         const char* what;
         std::function<void(const std::wstring& name, bool works)> plant;
-        scanfixture::Scan scan;
+        scantest::Scan scan;
     };
     // For each case in a fresh state: plants the sound entry and its dead twin, then checks the scan.
     void ExpectOnlyTheDeadTwinsReported(const std::vector<TwinCase>& cases) {
@@ -89,7 +89,7 @@ TEST(ScanReport, PlaceholdersAreToldFromFilesAndVariables) {
 TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
     const std::wstring program = files.MakeFile(L"app.exe");
     const std::wstring gone = files.Path() + L"gone";
-    scantest::CurrentDirectory current(files.Path());
+    testsupport::CurrentDirectory current(files.Path());
     NeededFolder media(state.Env.WinDir + L"Media");
 
     ExpectOnlyTheDeadTwinsReported({
@@ -132,8 +132,8 @@ TEST_F(SoundEntries, WorkingEntriesAreNotReportedWhileTheirDeadTwinsAre) {
 TEST_F(SoundEntries, Wow64ProgramFilesVariablesNameThe64BitFolders) {
     const std::wstring programs = files.MakeDir(L"Programs on D");
     const std::wstring common = files.MakeDir(L"Programs on D\\Common Files");
-    scantest::EnvironmentVariable programW6432(L"ProgramW6432", programs);
-    scantest::EnvironmentVariable commonProgramW6432(L"CommonProgramW6432", common);
+    testsupport::EnvironmentVariable programW6432(L"ProgramW6432", programs);
+    testsupport::EnvironmentVariable commonProgramW6432(L"CommonProgramW6432", common);
     state.Env.IsWow64 = true;
     files.MakeFile(L"Programs on D\\" + mark + L"\\app.exe");
     files.MakeFile(L"Programs on D\\Common Files\\" + mark + L"\\service.exe");

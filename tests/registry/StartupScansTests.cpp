@@ -39,7 +39,7 @@ Finding KeyFinding(const std::wstring& tag, const std::wstring& rootName, const 
     return {tag + keyPath, {L"[-" + rootName + keyPath + L"]"}};
 }
 
-class StartupScans : public scanfixture::ScanFixture {
+class StartupScans : public scantest::ScanFixture {
 protected:
     Planted planted;
     testsupport::ScratchDir files;

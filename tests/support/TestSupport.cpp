@@ -186,4 +186,25 @@ std::string ReadFileBytes(const std::wstring& path) {
     return bytes;
 }
 
+EnvironmentVariable::EnvironmentVariable(const std::wstring& name, const std::wstring& value) : name_(name) {
+    wchar_t buffer[32768];
+    const DWORD n = ::GetEnvironmentVariableW(name_.c_str(), buffer, 32768);
+    wasSet_ = n > 0 && n < 32768;
+    if (wasSet_) previous_.assign(buffer, n);
+    ::SetEnvironmentVariableW(name_.c_str(), value.c_str());
+}
+
+EnvironmentVariable::~EnvironmentVariable() {
+    ::SetEnvironmentVariableW(name_.c_str(), wasSet_ ? previous_.c_str() : nullptr);
+}
+
+CurrentDirectory::CurrentDirectory(const std::wstring& folder) {
+    wchar_t buffer[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, buffer);
+    previous_ = buffer;
+    EXPECT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+}
+
+CurrentDirectory::~CurrentDirectory() { ::SetCurrentDirectoryW(previous_.c_str()); }
+
 }  // namespace testsupport

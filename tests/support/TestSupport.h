@@ -80,4 +80,28 @@ std::string ReadFileBytes(const std::wstring& path);
 // A name unique to the running test, for keys, values and files.
 std::wstring UniqueName(const std::wstring& stem = L"zt");
 
+// Sets an environment variable of the process for as long as the object lives, then puts back
+// what it was.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const std::wstring& name, const std::wstring& value);
+    ~EnvironmentVariable();
+
+private:
+    std::wstring name_;
+    bool wasSet_ = false;
+    std::wstring previous_;
+};
+
+// Makes a folder the current folder of the process for as long as the object lives, so that a bare
+// file name is not found in whatever folder the test started in.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::wstring& folder);
+    ~CurrentDirectory();
+
+private:
+    std::wstring previous_;
+};
+
 }  // namespace testsupport

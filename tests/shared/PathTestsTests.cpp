@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ScanFixtures.h"
+#include <cwctype>
+#include <string>
+
+#include "base/Handle.h"
 #include "base/Text.h"
 #include "shared/PathTests.h"
 #include "support/TestSupport.h"
@@ -66,11 +69,11 @@ TEST(ExpandEnvPath, Wow64MapsTheProgramFilesVariablesToThe64BitFolders) {
                   base::IncludeTrailingBackslash(programs) + L"App\\app.exe");
     }
     // Windows installed on another drive.
-    scantest::EnvironmentVariable programs(L"ProgramW6432", L"D:\\Programs");
-    scantest::EnvironmentVariable programs32(L"ProgramFiles(x86)", L"D:\\Programs (x86)");
-    scantest::EnvironmentVariable common(L"CommonProgramW6432", L"D:\\Programs\\Common Files");
-    scantest::EnvironmentVariable common32(L"CommonProgramFiles(x86)", L"D:\\Programs (x86)\\Common Files");
-    scantest::EnvironmentVariable test(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
+    testsupport::EnvironmentVariable programs(L"ProgramW6432", L"D:\\Programs");
+    testsupport::EnvironmentVariable programs32(L"ProgramFiles(x86)", L"D:\\Programs (x86)");
+    testsupport::EnvironmentVariable common(L"CommonProgramW6432", L"D:\\Programs\\Common Files");
+    testsupport::EnvironmentVariable common32(L"CommonProgramFiles(x86)", L"D:\\Programs (x86)\\Common Files");
+    testsupport::EnvironmentVariable test(L"ZENTROVA_TEST_DIR", L"C:\\Tools");
     const struct {
         const wchar_t* path;
         const wchar_t* result;
@@ -92,8 +95,8 @@ TEST(ExpandEnvPath, Wow64MapsTheProgramFilesVariablesToThe64BitFolders) {
     for (const auto& c : cases) EXPECT_EQ(ExpandEnvPath(env, c.path), c.result);
     {
         // A system that names no such folder: the usual folders on drive C.
-        scantest::EnvironmentVariable none(L"ProgramW6432", L"");
-        scantest::EnvironmentVariable noCommon(L"CommonProgramW6432", L"");
+        testsupport::EnvironmentVariable none(L"ProgramW6432", L"");
+        testsupport::EnvironmentVariable noCommon(L"CommonProgramW6432", L"");
         EXPECT_EQ(ExpandEnvPath(env, L"%ProgramFiles%\\App\\app.exe"), L"C:\\Program Files\\App\\app.exe");
         EXPECT_EQ(ExpandEnvPath(env, L"%CommonProgramW6432%\\S\\s.dll"), L"C:\\Program Files\\Common Files\\S\\s.dll");
     }
@@ -234,4 +237,88 @@ TEST(FileAnswers, AScanAsksEachPathOnceAndListsEachSearchFolderOnce) {
     answers.Start();
     EXPECT_TRUE(FileExistsInPath(env, L"late.exe", &answers)) << "a new scan forgets the last one's answers";
     answers.Stop();
+}
+
+namespace {
+
+// A drive letter that stands for a folder or a share (as the subst command makes one) for as long
+// as the object lives; 0 when no free letter could be given.
+class SubstitutedDrive {
+public:
+    explicit SubstitutedDrive(const std::wstring& target) {
+        const DWORD used = ::GetLogicalDrives();
+        for (wchar_t letter = L'Y'; letter >= L'J' && !letter_; --letter) {
+            const wchar_t device[] = {letter, L':', L'\0'};
+            wchar_t existing[MAX_PATH] = {};
+            if (used & (1u << (letter - L'A')) || ::QueryDosDeviceW(device, existing, MAX_PATH)) continue;
+            if (::DefineDosDeviceW(0, device, target.c_str())) letter_ = letter;
+        }
+    }
+    ~SubstitutedDrive() {
+        const wchar_t device[] = {letter_, L':', L'\0'};
+        if (letter_) ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+    }
+    SubstitutedDrive(const SubstitutedDrive&) = delete;
+    SubstitutedDrive& operator=(const SubstitutedDrive&) = delete;
+    std::wstring Root() const { return {letter_, L':', L'\\'}; }
+
+private:
+    wchar_t letter_ = 0;
+};
+
+}  // namespace
+
+// A listing proves an absence only on a local fixed drive. Elsewhere (a network, removable or
+// optical drive, a share, a drive substituted to a share, a path of another form) a listing may
+// leave out a file the disk still finds, so each name there is asked of the disk; a drive
+// substituted to a folder is of the kind of that folder's drive. The test scripts map N: as a
+// network drive, R: as a removable and O: as an optical one; Wine does not open paths through a
+// substituted drive, so those rows are told by their kind alone.
+TEST(FileAnswers, OnlyFoldersOnLocalFixedDrivesAreJudgedByTheirListing) {
+    ASSERT_EQ(::GetDriveTypeW(L"N:\\"), static_cast<UINT>(DRIVE_REMOTE)) << "the test scripts map N: as a network drive";
+    ASSERT_EQ(::GetDriveTypeW(L"R:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
+    ASSERT_EQ(::GetDriveTypeW(L"O:\\"), static_cast<UINT>(DRIVE_CDROM));
+    testsupport::ScratchDir local, network(L"N:\\"), removable(L"R:\\"), optical(L"O:\\"),
+        share(L"\\\\ztserver\\share\\");
+    SubstitutedDrive toShare(L"\\\\ztserver\\share"), toLocal(local.Path().substr(0, local.Path().size() - 1));
+    ASSERT_NE(toShare.Root()[0], L'\0');
+    ASSERT_NE(toLocal.Root()[0], L'\0');
+    std::wstring lowerCase = local.Path();
+    lowerCase[0] = static_cast<wchar_t>(towlower(lowerCase[0]));
+    const struct {
+        std::wstring folder;
+        bool localFixed;
+        bool reachable;  // opened by Wine, so that a name's answer shows whether the listing judged it
+    } cases[] = {
+        {local.Path(), true, true},
+        {lowerCase, true, true},
+        {network.Path(), false, true},
+        {removable.Path(), false, true},
+        {optical.Path(), false, true},
+        {share.Path(), false, true},
+        {toShare.Root(), false, false},
+        {toLocal.Root(), true, false},
+        {L"\\\\?\\" + local.Path(), false, true},
+        {L"zt_relative\\", false, false},
+    };
+    SearchEnvironment env;
+    GetSearchPaths(env);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(base::ToAnsi(c.folder));
+        EXPECT_EQ(IsOnLocalFixedDrive(c.folder), c.localFixed);
+        if (!c.reachable) continue;
+        env.PathList.Clear();
+        env.PathList.Add(c.folder);
+        FileAnswers answers;
+        AnswersForScan scan(answers);
+        EXPECT_FALSE(FileExistsInPath(env, L"first.exe", &answers));
+        const std::wstring late = L"late" + std::to_wstring(++row) + L".exe";
+        base::UniqueFile file(::CreateFileW((c.folder + late).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.Valid());
+        file.Close();
+        EXPECT_EQ(FileExistsInPath(env, late, &answers), !c.localFixed)
+            << "a name missing from the listing of a local fixed drive's folder is not looked for";
+    }
 }
