@@ -156,20 +156,23 @@ std::wstring FixResultText(int totalCount, int survivors, int unchecked, const s
         return AllFixedText;
     std::wstring text = L"Summary: " + base::IntToStr(totalCount - survivors - unchecked) + L" items fixed";
     if (unchecked > 0) text += L", " + base::IntToStr(unchecked) + L" not checked (stopped)";
+    // The entries left out, with the kinds of reason among them.
     const struct {
         FixFault reason;
         const wchar_t* words;
     } reasons[] = {
-        {FixFault::LinkBelow, L" with a registry link inside"},
-        {FixFault::EntryNotRead, L" that could not be read whole"},
-        {FixFault::NameNotWritable, L" with a name no undo file can hold"},
+        {FixFault::LinkBelow, L"registry link"},
+        {FixFault::EntryNotRead, L"unreadable"},
+        {FixFault::NameNotWritable, L"name an undo file cannot hold"},
     };
-    std::wstring parts;
+    int leftOutCount = 0;
+    std::wstring kinds;
     for (const auto& r : reasons) {
         const auto count = std::count(leftOut.begin(), leftOut.end(), r.reason);
-        if (count > 0) parts += (parts.empty() ? L"" : L", ") + base::IntToStr(static_cast<int>(count)) + r.words;
+        leftOutCount += static_cast<int>(count);
+        if (count > 0) kinds += (kinds.empty() ? L"" : L", ") + std::wstring(r.words);
     }
-    if (!parts.empty()) text += L"; left out: " + parts;
+    if (leftOutCount > 0) text += L", " + base::IntToStr(leftOutCount) + L" left out (" + kinds + L")";
     return text;
 }
 
@@ -399,8 +402,9 @@ base::StringList FixScriptWithout(const CleanerState& state, const std::vector<F
     base::StringList script;
     StartScript(script);
     // The lines after the header, cut at each empty line.
+    const int first = !state.FixList.Empty() && state.FixList[0] == ScriptHeader ? 2 : 0;
     std::vector<std::vector<std::wstring>> blocks(1);
-    for (int i = 2; i < state.FixList.Count(); ++i) {
+    for (int i = first; i < state.FixList.Count(); ++i) {
         if (state.FixList[i].empty())
             blocks.emplace_back();
         else

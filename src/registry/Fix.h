@@ -119,8 +119,9 @@ struct UndoBackup {
 FixStatus CreateUndoFile(CleanerState& state, UndoBackup& backup);
 
 // The fix script without the blocks of the found items left out: FixList itself when none is;
-// otherwise FixList holds one block per found item, each ended by an empty line, in FoundList
-// order, and when the blocks and the items do not pair up nothing is left to remove.
+// otherwise FixList holds (after the header) one block per found item, each ended by an empty
+// line, in FoundList order, and when the blocks and the items do not pair up nothing is left to
+// remove.
 base::StringList FixScriptWithout(const CleanerState& state, const std::vector<FixFault>& leftOut);
 
 // Rebuilds ExclusionList from the found items still present and saves it as "Exclusions.txt"

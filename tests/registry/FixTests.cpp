@@ -369,9 +369,9 @@ TEST_F(FixTest, AFoundKeyComesBackByteForByteThroughTheUndoManager) {
 // link inside it) is left out: nothing of it, nor of what a link points to, is removed; it goes
 // into the exclusions like any survivor, the result says why, and the other entries are fixed.
 TEST_F(FixTest, AFoundEntryThatCannotBeBackedUpWholeIsLeftOutAndTheRestIsFixed) {
-    const wchar_t* const unreadable = L" that could not be read whole";
-    const wchar_t* const unwritable = L" with a name no undo file can hold";
-    const wchar_t* const link = L" with a registry link inside";
+    const wchar_t* const unreadable = L"unreadable";
+    const wchar_t* const unwritable = L"name an undo file cannot hold";
+    const wchar_t* const link = L"registry link";
     enum Found { DeadKey, ValueOfSub, SubLinkKey };
     const struct {
         const char* what;
@@ -428,7 +428,7 @@ TEST_F(FixTest, AFoundEntryThatCannotBeBackedUpWholeIsLeftOutAndTheRestIsFixed) 
         if (c.withFixable) expected.erase(L"=A");
 
         const std::wstring fixed = c.withFixable ? L"1" : L"0";
-        EXPECT_EQ(FixFoundItems(state), L"Summary: " + fixed + L" items fixed; left out: 1" + c.reason);
+        EXPECT_EQ(FixFoundItems(state), L"Summary: " + fixed + L" items fixed, 1 left out (" + c.reason + L")");
         EXPECT_FALSE(state.Busy);
         EXPECT_EQ(fixtest::TakeSnapshot(HKEY_CURRENT_USER, key.Path()), expected);
         EXPECT_EQ(fixtest::TakeSnapshot(HKEY_LOCAL_MACHINE, target.Path()), targetBefore)
@@ -770,11 +770,10 @@ TEST(FixResult, OnlyCheckedItemsThatWentCountAsFixed) {
     EXPECT_EQ(FixResultText(5, 0, 2), L"Summary: 3 items fixed, 2 not checked (stopped)");
     EXPECT_EQ(FixResultText(5, 1, 4), L"Summary: 0 items fixed, 4 not checked (stopped)");
     using F = FixFault;
-    EXPECT_EQ(FixResultText(5, 3, 0, {F::None, F::LinkBelow, F::EntryNotRead, F::None, F::LinkBelow}),
-              L"Summary: 2 items fixed; left out: 2 with a registry link inside, 1 that could not be read whole");
-    EXPECT_EQ(FixResultText(1, 0, 0, {F::NameNotWritable}),
-              L"Summary: 1 items fixed; left out: 1 with a name no undo file can hold")
-        << "a left-out entry is never reported as all fixed";
+    EXPECT_EQ(FixResultText(5, 3, 0, {F::None, F::EntryNotRead, F::LinkBelow, F::None, F::LinkBelow}),
+              L"Summary: 2 items fixed, 3 left out (registry link, unreadable)");
+    EXPECT_EQ(FixResultText(6, 2, 1, {F::None, F::None, F::None, F::NameNotWritable, F::None, F::None}),
+              L"Summary: 3 items fixed, 1 not checked (stopped), 1 left out (name an undo file cannot hold)");
 }
 
 // A Stop confirmed while the found items are checked after the import: the items not checked are
