@@ -150,10 +150,17 @@ std::wstring FixFailureText(const FixStatus& status) {
     return std::wstring();
 }
 
+namespace {
+
+// Whether any found entry was left out of the fix.
+bool AnyLeftOut(const std::vector<FixFault>& leftOut) {
+    return std::any_of(leftOut.begin(), leftOut.end(), [](FixFault f) { return f != FixFault::None; });
+}
+
+}  // namespace
+
 std::wstring FixResultText(int totalCount, int survivors, int unchecked, const std::vector<FixFault>& leftOut) {
-    if (survivors == 0 && unchecked == 0 && std::count(leftOut.begin(), leftOut.end(), FixFault::None) ==
-                                                static_cast<std::ptrdiff_t>(leftOut.size()))
-        return AllFixedText;
+    if (survivors == 0 && unchecked == 0 && !AnyLeftOut(leftOut)) return AllFixedText;
     std::wstring text = L"Summary: " + base::IntToStr(totalCount - survivors - unchecked) + L" items fixed";
     if (unchecked > 0) text += L", " + base::IntToStr(unchecked) + L" not checked (stopped)";
     // The entries left out, with the kinds of reason among them.
@@ -366,14 +373,13 @@ FixStatus CreateUndoFile(CleanerState& state, UndoBackup& backup) {
     MakeSureOfDataDir(state);
     StartScript(state.UndoList);
     NameSpelling spelling;
+    backup.LeftOut.assign(static_cast<size_t>(state.FoundList.Count()), FixFault::None);
     bool stopped = false;
     for (int i = 0; i < state.FoundList.Count(); ++i) {
-        backup.LeftOut.push_back(FixFault::None);
-        if (stopped) continue;
         MessageLoopStep();
         if (!state.Busy) {
             stopped = true;
-            continue;
+            break;
         }
         const ParsedItem item = ParseFoundItem(state.FoundList[i]);
         if (!item.Valid) continue;
@@ -384,7 +390,7 @@ FixStatus CreateUndoFile(CleanerState& state, UndoBackup& backup) {
         if (status.Fault != FixFault::None) {
             // Left out whole: no part of its backup stays, and the fix leaves it as it is.
             state.UndoList.Truncate(start);
-            backup.LeftOut.back() = status.Fault;
+            backup.LeftOut[static_cast<size_t>(i)] = status.Fault;
         }
     }
     FixStatus status;
@@ -397,8 +403,7 @@ FixStatus CreateUndoFile(CleanerState& state, UndoBackup& backup) {
 }
 
 base::StringList FixScriptWithout(const CleanerState& state, const std::vector<FixFault>& leftOut) {
-    if (std::all_of(leftOut.begin(), leftOut.end(), [](FixFault f) { return f == FixFault::None; }))
-        return state.FixList;
+    if (!AnyLeftOut(leftOut)) return state.FixList;
     base::StringList script;
     StartScript(script);
     // The lines after the header, cut at each empty line.
@@ -472,7 +477,8 @@ std::wstring FixFoundItems(CleanerState& state) {
     UndoBackup backup;
     FixStatus status = CreateUndoFile(state, backup);
     // When every found entry is left out there is nothing to import.
-    const bool anyToRemove = std::count(backup.LeftOut.begin(), backup.LeftOut.end(), FixFault::None) > 0;
+    const bool anyToRemove =
+        std::find(backup.LeftOut.begin(), backup.LeftOut.end(), FixFault::None) != backup.LeftOut.end();
     if (status.Fault == FixFault::None && anyToRemove)
         status = ImportFixScript(state, FixScriptWithout(state, backup.LeftOut));
     if (status.Fault != FixFault::None) {
